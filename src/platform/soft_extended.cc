@@ -1,0 +1,1 @@
+#include "platform/soft_extended.h"

@@ -1,0 +1,1 @@
+#include "report/format_number.h"

@@ -1,0 +1,1 @@
+#include "store/decimal_to_single.h"
