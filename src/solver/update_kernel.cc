@@ -1,0 +1,1 @@
+#include "solver/update_kernel.h"
