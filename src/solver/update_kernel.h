@@ -1,1 +1,17 @@
-// placeholder
+// The elimination update of one equation by one pivot equation: the
+// innermost loop of the solver.
+#ifndef GAUSS_SOLVER_UPDATE_KERNEL_H_
+#define GAUSS_SOLVER_UPDATE_KERNEL_H_
+
+#include <cstdint>
+
+namespace solver {
+
+// row[j] = row[j] - pivot_row[j]*m for j from `from` to n-1, each entry
+// evaluated in extended precision and rounded to a single.
+// Precondition: row and pivot_row hold n entries and do not overlap.
+void update_row(float* row, const float* pivot_row, float m, std::int64_t from, std::int64_t n);
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_UPDATE_KERNEL_H_
