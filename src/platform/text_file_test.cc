@@ -1,0 +1,103 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_source.h"
+
+namespace {
+
+using platform::TextFile;
+using testing_support::text_file;
+
+std::string read_all(TextFile& f) {
+  std::string s;
+  for (int c; (c = f.getc()) != TextFile::kEof;) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::string content;
+};
+
+TEST(TextFile, DropsCarriageReturnsAndStopsAtCtrlZ) {
+  const Case cases[] = {
+      {"plain", "1 2\n3 4\n", "1 2\n3 4\n"},
+      {"crlf", "1 2\r\n3 4\r\n", "1 2\n3 4\n"},
+      {"cr inside a line", "1\r2\r\r3", "123"},
+      {"only crs", "\r\r\r\r", ""},
+      {"ctrl-z ends", std::string("1 2\n\x1a" "3 4\n"), "1 2\n"},
+      {"ctrl-z first", std::string("\x1a" "1"), ""},
+      {"cr before ctrl-z", std::string("5\r\x1a\r6"), "5"},
+      {"nul is content", std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    // Chunks of 1, 2 and 3 bytes put block ends everywhere.
+    for (std::size_t chunk : {1, 2, 3, 1 << 20}) {
+      auto f = text_file(c.bytes, chunk);
+      EXPECT_EQ(read_all(*f), c.content) << c.name << " chunk " << chunk;
+      EXPECT_TRUE(f->eof()) << c.name;
+      EXPECT_FALSE(f->error()) << c.name;
+    }
+  }
+}
+
+TEST(TextFile, RewindRereadsAndCtrlZStillEnds) {
+  auto f = text_file(std::string("7 8\r\n\x1a" "9"), 2);
+  EXPECT_EQ(read_all(*f), "7 8\n");
+  EXPECT_TRUE(f->eof());
+  f->rewind();
+  EXPECT_FALSE(f->eof());
+  EXPECT_EQ(f->peek(), '7');
+  EXPECT_EQ(read_all(*f), "7 8\n");
+}
+
+TEST(TextFile, EndOfFileIndicatorIsSetOnlyByReadingPastTheEnd) {
+  auto f = text_file("ab");
+  EXPECT_EQ(f->getc(), 'a');
+  EXPECT_EQ(f->getc(), 'b');
+  EXPECT_FALSE(f->eof());
+  EXPECT_EQ(f->getc(), TextFile::kEof);
+  EXPECT_TRUE(f->eof());
+  EXPECT_EQ(f->getc(), TextFile::kEof);
+}
+
+TEST(TextFile, BlockWindowWalksTheContent) {
+  auto f = text_file("abc\r\ndef", 4);
+  std::string seen;
+  while (f->fill()) {
+    seen.append(reinterpret_cast<const char*>(f->next()), f->limit() - f->next());
+    f->advance_to(f->limit());
+  }
+  EXPECT_EQ(seen, "abc\ndef");
+  EXPECT_TRUE(f->eof());
+}
+
+class FailingSource : public platform::ByteSource {
+ public:
+  long read(unsigned char* buf, std::size_t) override {
+    if (served_) return -1;
+    served_ = true;
+    buf[0] = 'x';
+    return 1;
+  }
+  bool rewind() override { return true; }
+
+ private:
+  bool served_ = false;
+};
+
+TEST(TextFile, ReadErrorEndsTheContentAndIsReported) {
+  TextFile f(std::make_unique<FailingSource>());
+  EXPECT_EQ(f.getc(), 'x');
+  EXPECT_EQ(f.getc(), TextFile::kEof);
+  EXPECT_TRUE(f.eof());
+  EXPECT_TRUE(f.error());
+  f.rewind();
+  EXPECT_FALSE(f.error());
+}
+
+}  // namespace
