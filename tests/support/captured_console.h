@@ -1,0 +1,37 @@
+// A console over a typed string, capturing what is written, installed in
+// place of the process-wide one for the fixture's lifetime.
+#ifndef GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
+#define GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
+
+#include <string>
+
+#include "platform/console.h"
+#include "support/memory_source.h"
+
+namespace testing_support {
+
+class CapturedConsole {
+ public:
+  explicit CapturedConsole(std::string typed = "")
+      : in_(std::move(typed), 5), console_(&in_, &out_) {
+    platform::set_console(&console_);
+  }
+  ~CapturedConsole() { platform::set_console(nullptr); }
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+  // Everything written so far.
+  const std::string& text() {
+    console_.flush();
+    return out_.text;
+  }
+
+ private:
+  MemorySource in_;
+  StringSink out_;
+  platform::Console console_;
+};
+
+}  // namespace testing_support
+
+#endif  // GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
