@@ -11,7 +11,7 @@ namespace driver {
 constexpr int kCompleted = 0;
 constexpr int kNoSolution = 1;
 constexpr int kNoInput = 2;  // standard input ended before a file opened
-constexpr int kNoMemory = 255;
+// Lack of memory ends the process from the store, with store::kNoMemoryStatus.
 
 // The name typed for the system file; the second reading opens it again.
 extern std::string filename;
@@ -20,7 +20,7 @@ extern std::string filename;
 void cls();
 
 // One whole run on the process-wide console, file system and store.
-// Returns the exit status (kNoMemory ends the process on its own).
+// Returns the exit status.
 int run();
 
 }  // namespace driver

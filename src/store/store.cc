@@ -22,7 +22,7 @@ namespace {
   message.append(digits, end);
   message += " equations.\n";
   platform::console().write(message);
-  platform::end_process(255);
+  platform::end_process(kNoMemoryStatus);
 }
 
 // n zeroed entries; a request for none succeeds with no block.
