@@ -1,0 +1,88 @@
+// The solver against the same algorithm run on a real x87 unit.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "solver/diagonal.h"
+#include "solver/phases.h"
+#include "support/random_singles.h"
+#include "support/store_fixture.h"
+
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+
+namespace {
+
+using testing_support::bits;
+using L = long double;
+using Rows = std::vector<std::vector<float>>;
+
+// Elimination and back substitution as the x87 evaluates them: operands
+// widened, the expression in 64-bit precision, one store to a single.
+bool x87_eliminate(Rows& a, std::vector<float>& b) {
+  const std::size_t n = a.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k][k] == 0) return false;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const float m = static_cast<float>(L{a[i][k]} / L{a[k][k]});
+      for (std::size_t j = k; j < n; ++j) a[i][j] = static_cast<float>(L{a[i][j]} - L{a[k][j]} * L{m});
+      b[i] = static_cast<float>(L{b[i]} - L{b[k]} * L{m});
+    }
+  }
+  return true;
+}
+
+std::vector<float> x87_back_substitute(const Rows& a, const std::vector<float>& b) {
+  const std::size_t n = a.size();
+  std::vector<float> x(n, 0.0f);
+  for (std::size_t i = n; i-- > 0;) {
+    float s = 0;
+    for (std::size_t j = i; j < n; ++j) s = static_cast<float>(L{a[i][j]} * L{x[j]} + L{s});
+    x[i] = static_cast<float>((L{b[i]} - L{s}) / L{a[i][i]});
+  }
+  return x;
+}
+
+void expect_same_bits(const std::vector<float>& want, const float* got, const char* what,
+                      int trial) {
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    ASSERT_EQ(bits(got[j]), bits(want[j])) << what << "[" << j << "] trial " << trial;
+  }
+}
+
+TEST(PhasesX87, RandomSystemsMatchBitForBit) {
+  testing_support::RandomSingles rnd(20261222);
+  int solved = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::int64_t n = 1 + static_cast<std::int64_t>(rnd.engine()() % 40);
+    const bool specials = trial % 10 == 0;
+    // A mix of dominant diagonals (which solve) and anything at all.
+    const bool dominant = trial % 3 != 0;
+    store::N = n;
+    store::allocmatrix();
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t j = 0; j < n; ++j) store::a[i][j] = rnd.next(specials);
+      if (dominant) store::a[i][i] = 1e4f * static_cast<float>(n) + rnd.next();
+      store::b[i] = rnd.next(specials);
+    }
+    solver::diagonal();
+    Rows a = testing_support::matrix();
+    std::vector<float> b = testing_support::rhs();
+
+    const bool ok = x87_eliminate(a, b);
+    ASSERT_EQ(solver::eliminate(), ok) << "trial " << trial;
+    for (std::int64_t i = 0; i < n; ++i) expect_same_bits(a[i], store::a[i], "a row", trial);
+    expect_same_bits(b, store::b, "b", trial);
+    if (ok) {
+      ++solved;
+      solver::back_substitute();
+      expect_same_bits(x87_back_substitute(a, b), store::x, "x", trial);
+    }
+    store::freematrix();
+    store::N = 0;
+  }
+  EXPECT_GT(solved, 1500) << "too few systems reached back substitution";
+}
+
+}  // namespace
+
+#endif
