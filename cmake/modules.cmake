@@ -3,7 +3,10 @@ if(BUILD_TESTING)
     # No GoogleTest package for the target architecture: build it here.
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    add_library(GTest::gtest_main ALIAS gtest_main)
+    # Not our code: our warning flags are not its business.
+    foreach(t gtest gtest_main gmock gmock_main)
+      target_compile_options(${t} PRIVATE -w)
+    endforeach()
   else()
     find_package(GTest REQUIRED)
   endif()
