@@ -12,14 +12,14 @@ void count_num_lines() {
   bool nelf = false;  // the current line is not empty
   std::int64_t lines = 0;
   while (in.fill()) {
-    const unsigned char* p = in.next();
-    const unsigned char* const end = in.limit();
-    for (; p != end; ++p) {
-      const bool lf = *p == '\n';
-      lines += lf & nelf;
-      nelf = !lf;
-    }
-    in.advance_to(end);
+    const unsigned char* const p = in.next();
+    const std::size_t n = static_cast<std::size_t>(in.limit() - p);
+    // A line feed ends a counted line where the character before it is not
+    // a line feed; written over pairs of bytes so that it vectorises.
+    lines += (p[0] == '\n') & nelf;
+    for (std::size_t k = 1; k < n; ++k) lines += (p[k] == '\n') & (p[k - 1] != '\n');
+    nelf = p[n - 1] != '\n';
+    in.advance_to(p + n);
   }
   N += lines + nelf;
 }
