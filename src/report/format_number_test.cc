@@ -184,12 +184,12 @@ std::uint64_t compare_with_glibc(std::uint32_t first, std::uint32_t last, std::u
 
 TEST(FormatNumber, SampledSweepAgreesWithGlibc) {
   // Every pattern with a stride (an odd one, so every low-bit pattern shows).
-  const std::uint32_t stride = kEmulated ? 30011 : 1009;
+  const std::uint32_t stride = kEmulated ? 4999 : 1009;
   EXPECT_EQ(compare_with_glibc(0, kLast18Digits, stride), 0u);
 }
 
 TEST(FormatNumber, DenseRegionsAgreeWithGlibc) {
-  const std::uint32_t reach = kEmulated ? 256 : 8192;
+  const std::uint32_t reach = kEmulated ? 1024 : 8192;
   // Around every power of ten from 10^-7 to 10^17.
   for (int k = -7; k <= 17; ++k) {
     const auto center = std::bit_cast<std::uint32_t>(static_cast<float>(std::pow(10.0, k)));
@@ -206,7 +206,7 @@ TEST(FormatNumber, DenseRegionsAgreeWithGlibc) {
   // Exact ties m * 2^-7 (odd m) from 2^-7 up to 2^17, which only even rounding
   // gets right: every one up to 2^9, then a sample.
   std::uint64_t bad_ties = 0;
-  const std::uint32_t tie_stride = kEmulated ? 2 * 4099 : 2 * 61;
+  const std::uint32_t tie_stride = kEmulated ? 2 * 1021 : 2 * 61;
   for (std::uint32_t m = 1; m < (1u << 24); m += m < (1u << 16) ? 2 : tie_stride) {
     const auto bits = std::bit_cast<std::uint32_t>(std::ldexp(static_cast<float>(m), -7));
     bad_ties += compare_with_glibc(bits, bits, 1);
@@ -309,7 +309,7 @@ std::uint64_t compare_huge(std::uint32_t first, std::uint32_t last, std::uint32_
 }
 
 TEST(FormatNumber, HugeValuesMatchTheirRoundedDigits) {
-  EXPECT_EQ(compare_huge(kLast18Digits + 1, kLargest, kEmulated ? 20011 : 211), 0u);
+  EXPECT_EQ(compare_huge(kLast18Digits + 1, kLargest, kEmulated ? 4001 : 211), 0u);
   // The largest single below each power of ten and its neighbours, where a
   // rounding could carry into another digit.
   for (int k = 19; k <= 38; ++k) {
