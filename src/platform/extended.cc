@@ -4,13 +4,33 @@
 
 namespace platform {
 
+namespace {
+
+// True when x + y (finite doubles) is exact in double: the error term of
+// Knuth's two-sum is zero. A midpoint met exactly ties the same way in every
+// precision, so float(x + y) is then the x87 result; systems of small
+// integers and short decimals land on exact midpoints often.
+bool sum_is_exact(double x, double y) {
+  const double sum = x + y;
+  if (sum - sum != 0) return false;  // an infinity or a NaN
+  const double y_part = sum - x;
+  const double x_part = sum - y_part;
+  return (x - x_part) + (y - y_part) == 0;
+}
+
+}  // namespace
+
 namespace extended_detail {
 
 float sub_mul_slow(float a, float b, float m) {
+  const double p = static_cast<double>(b) * static_cast<double>(m);  // exact
+  if (sum_is_exact(a, -p)) return static_cast<float>(a - p);
   return soft_to_single(soft_sub(soft_widen(a), soft_mul(soft_widen(b), soft_widen(m))));
 }
 
 float mul_add_slow(float a, float x, float s) {
+  const double p = static_cast<double>(a) * static_cast<double>(x);  // exact
+  if (sum_is_exact(p, s)) return static_cast<float>(p + s);
   return soft_to_single(soft_add(soft_mul(soft_widen(a), soft_widen(x)), soft_widen(s)));
 }
 
