@@ -14,8 +14,9 @@
 // both roundings are monotone: unless d is itself such a midpoint, d and
 // round64(exact) lie strictly inside the same gap between midpoints, and
 // float(d) is the x87 result. When d is a midpoint, round64(exact) may be
-// that midpoint while exact is not (the double-rounding trap), and the
-// integer path in soft_extended decides.
+// that midpoint while exact is not (the double-rounding trap), or exact
+// may lie just off it while the double cannot tell; the slow path decides
+// (at once when the double was formed exactly, else in soft_extended).
 #ifndef GAUSS_PLATFORM_EXTENDED_H_
 #define GAUSS_PLATFORM_EXTENDED_H_
 
@@ -44,7 +45,7 @@ inline bool single_rounding_decides(double d) {
   return (in_range & !midpoint) | (magnitude == 0);
 }
 
-// The integer paths, bit for bit the x87 result for every operand.
+// The slow paths, bit for bit the x87 result for every operand.
 float sub_mul_slow(float a, float b, float m);
 float mul_add_slow(float a, float x, float s);
 float div_slow(float a, float b);

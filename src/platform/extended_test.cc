@@ -353,7 +353,7 @@ class Triples {
 };
 
 #if defined(__aarch64__)
-constexpr int kScale = 50;  // under an emulator
+constexpr int kScale = 10;  // under an emulator
 #else
 constexpr int kScale = 1;
 #endif
