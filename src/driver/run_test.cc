@@ -48,12 +48,12 @@ class FakeFileSystem : public platform::FileSystem {
   }
 };
 
-struct Run {
+struct RunResult {
   int status;
   std::string output;
 };
 
-Run run_with(const std::string& typed) {
+RunResult run_with(const std::string& typed) {
   CapturedConsole console(typed);
   store::N = 0;
   const int status = driver::run();
@@ -81,7 +81,7 @@ const std::string kSixteenLines =
 TEST(Run, CompletedRun) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-  const Run r = run_with("sys\n");
+  const RunResult r = run_with("sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt + kSixteenLines);
 }
@@ -89,15 +89,15 @@ TEST(Run, CompletedRun) {
 TEST(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-  const Run r = run_with("\n\n  missing unreadable\n\nsys\n");
+  const RunResult r = run_with("\n\n  missing unreadable\n\nsys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt + kPrompt + kPrompt + kSixteenLines);
 }
 
 TEST(Run, EndOfInputBeforeAFileOpens) {
   FakeFileSystem fs;
-  for (const std::string& typed : {"", "\n\n", "missing", "missing\nunreadable \n"}) {
-    const Run r = run_with(typed);
+  for (const std::string typed : {"", "\n\n", "missing", "missing\nunreadable \n"}) {
+    const RunResult r = run_with(typed);
     EXPECT_EQ(r.status, driver::kNoInput) << typed;
     const std::size_t attempts = typed.empty() || typed == "\n\n" ? 1 : typed == "missing" ? 2 : 3;
     std::string expected = kScreen;
@@ -109,7 +109,7 @@ TEST(Run, EndOfInputBeforeAFileOpens) {
 TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
   FakeFileSystem fs;
   fs.files["sys"] = {"1 1 2\n1 1 3\n"};
-  const Run r = run_with("sys");
+  const RunResult r = run_with("sys");
   EXPECT_EQ(r.status, driver::kNoSolution);
   EXPECT_EQ(r.output, kScreen + kPrompt +
                           "\n"
@@ -121,7 +121,7 @@ TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
 TEST(Run, FileRemovedBeforeTheSecondReading) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};
-  const Run r = run_with("sys\n");
+  const RunResult r = run_with("sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt +
                           "\n"
@@ -146,7 +146,7 @@ TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
   FakeFileSystem fs;
   // Three equations now, but N stays 2: the first six numbers are read.
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", "4 5 6\n7 8 9\n10 11 12\n"};
-  const Run r = run_with("sys\n");
+  const RunResult r = run_with("sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   const std::string tail =
       "\n"
@@ -166,7 +166,7 @@ TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
 TEST(Run, EmptySystem) {
   FakeFileSystem fs;
   fs.files["empty"] = {"\n\n"};
-  const Run r = run_with("empty\n");
+  const RunResult r = run_with("empty\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt + "\n\n\n\n\nResult\n");
 }

@@ -1,31 +1,29 @@
 // The solver against the same algorithm run on a real x87 unit.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 
+#include "platform/x87_reference.h"
 #include "solver/diagonal.h"
 #include "solver/phases.h"
 #include "support/random_singles.h"
 #include "support/store_fixture.h"
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+#ifdef GAUSS_HAVE_X87
 
 namespace {
 
 using testing_support::bits;
-using L = long double;
 using Rows = std::vector<std::vector<float>>;
 
-// Elimination and back substitution as the x87 evaluates them: operands
-// widened, the expression in 64-bit precision, one store to a single.
+// Elimination and back substitution with every expression on the x87 unit.
 bool x87_eliminate(Rows& a, std::vector<float>& b) {
   const std::size_t n = a.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (a[k][k] == 0) return false;
     for (std::size_t i = k + 1; i < n; ++i) {
-      const float m = static_cast<float>(L{a[i][k]} / L{a[k][k]});
-      for (std::size_t j = k; j < n; ++j) a[i][j] = static_cast<float>(L{a[i][j]} - L{a[k][j]} * L{m});
-      b[i] = static_cast<float>(L{b[i]} - L{b[k]} * L{m});
+      const float m = platform::x87_div(a[i][k], a[k][k]);
+      for (std::size_t j = k; j < n; ++j) a[i][j] = platform::x87_sub_mul(a[i][j], a[k][j], m);
+      b[i] = platform::x87_sub_mul(b[i], b[k], m);
     }
   }
   return true;
@@ -36,8 +34,8 @@ std::vector<float> x87_back_substitute(const Rows& a, const std::vector<float>& 
   std::vector<float> x(n, 0.0f);
   for (std::size_t i = n; i-- > 0;) {
     float s = 0;
-    for (std::size_t j = i; j < n; ++j) s = static_cast<float>(L{a[i][j]} * L{x[j]} + L{s});
-    x[i] = static_cast<float>((L{b[i]} - L{s}) / L{a[i][i]});
+    for (std::size_t j = i; j < n; ++j) s = platform::x87_mul_add(a[i][j], x[j], s);
+    x[i] = platform::x87_sub_div(b[i], s, a[i][i]);
   }
   return x;
 }

@@ -18,7 +18,9 @@ TEST(Store, AllocatesEveryEntryAsPositiveZero) {
       ASSERT_EQ(bits(store::x[i]), 0u);
     }
     // Rows are separate blocks.
-    if (n >= 2) EXPECT_NE(store::a[0] + n, store::a[1]);
+    if (n >= 2) {
+      EXPECT_NE(store::a[0] + n, store::a[1]);
+    }
     store::freematrix();
   }
   store::N = 0;

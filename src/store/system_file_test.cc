@@ -28,7 +28,7 @@ TEST(SystemFile, LoadsAsTheExamplesSay) {
       {"no final line feed", "4 8", 1, {{4}}, {8}},
       {"surplus numbers ignored", "1 0 0 1 5 6\n", 1, {{1}}, {0}},
       {"crlf", "2 1 3\r\n1 -1 0\r\n", 2, {{2, 1}, {1, -1}}, {3, 0}},
-      {"lone crs make one line", "1 2\r3 4\r", 1, {{12}}, {34}},
+      {"lone crs make one line", "1 2\r3 4\r", 1, {{1}}, {23}},
       {"ctrl-z ends the content", std::string("1 2\n\x1a" "3 4\n"), 1, {{1}}, {2}},
       {"letter stops every later read", "1 x 3\n4 5 6\n", 2, {{1, 0}, {0, 0}}, {0, 0}},
       {"lone minus is consumed", "2 - 5\n1 1 1\n", 2, {{2, 0}, {1, 1}}, {5, 1}},

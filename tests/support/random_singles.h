@@ -16,14 +16,14 @@ class RandomSingles {
   // values, any bit pattern, and now and then an infinity or a NaN when
   // specials is set.
   float next(bool specials = false) {
-    const std::uint32_t sign = (rng_() & 1u) << 31;
+    const std::uint32_t sign = static_cast<std::uint32_t>(rng_() & 1u) << 31;
     switch (rng_() % 16) {
       case 0:
         return std::bit_cast<float>(sign);  // ±0
       case 1:
-        return std::bit_cast<float>(sign | (rng_() & 0x7FFFFFu));  // subnormal
+        return std::bit_cast<float>(sign | low23());  // subnormal
       case 2:
-        return std::bit_cast<float>(sign | (0x7E000000u + (rng_() % 0x00FFFFFFu)));  // huge
+        return std::bit_cast<float>(sign | (0x7E000000u + low23()));  // huge
       case 3: {
         const std::uint32_t u = static_cast<std::uint32_t>(rng_());
         if ((u & 0x7F800000u) == 0x7F800000u) return 1.0f;
@@ -41,7 +41,7 @@ class RandomSingles {
       default: {
         // Ordinary magnitudes around 1, with a full significand.
         const std::uint32_t exp = 127 - 12 + static_cast<std::uint32_t>(rng_() % 24);
-        return std::bit_cast<float>(sign | (exp << 23) | (rng_() & 0x7FFFFFu));
+        return std::bit_cast<float>(sign | (exp << 23) | low23());
       }
     }
   }
@@ -49,6 +49,8 @@ class RandomSingles {
   std::mt19937_64& engine() { return rng_; }
 
  private:
+  std::uint32_t low23() { return static_cast<std::uint32_t>(rng_() & 0x7FFFFFu); }
+
   std::mt19937_64 rng_;
 };
 
