@@ -1,5 +1,7 @@
 #include "store/number_scan.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +21,48 @@ constexpr int kKeptDigits = 18;
 // stops growing here so thousands of exponent digits never wrap it.
 constexpr std::int64_t kExponentCap = 1'000'000'000;
 
+// Blank, tab, line feed, vertical tab, form feed.
+bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\f'); }
+bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
+
+// The mantissa so far: the first 18 significant digits exactly; exp10
+// moves the point for the digits after it and for those dropped before it.
+struct Mantissa {
+  std::uint64_t digits = 0;
+  int kept = 0;  // significant digits in digits
+  std::int64_t exp10 = 0;
+  bool any_digit = false;
+
+  void add(int d, bool after_point) {
+    any_digit = true;
+    if (kept < kKeptDigits) {
+      digits = digits * 10 + static_cast<unsigned>(d);
+      kept += digits != 0;
+      exp10 -= after_point;
+    } else {
+      exp10 += !after_point;
+    }
+  }
+};
+
+constexpr std::uint64_t kSmallPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                         100000000};
+
+// The index of the first nonzero byte of x (low byte first), 8 if none.
+int first_nonzero_byte(std::uint64_t x) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t nonzero = (((x & ~kHigh) + ~kHigh) | x) & kHigh;
+  return nonzero ? std::countr_zero(nonzero) / 8 : 8;
+}
+
+// The number that eight digit values (0 to 9, first in the low byte) write.
+std::uint64_t eight_digits(std::uint64_t v) {
+  v = v * 10 + (v >> 8);  // pairs
+  return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+          (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+         32;
+}
+
 // Walks the stream's block window with a pointer and refills only at the
 // block's end, so a number may cross blocks at any character.
 class Cursor {
@@ -35,7 +79,39 @@ class Cursor {
   }
   void take() { ++p_; }
 
+  // Takes a run of digits into m (before or after the point).
+  void take_digits(Mantissa& m, bool after_point) {
+    while (end_ - p_ >= 8 && take_eight(m, after_point)) {
+    }
+    for (int c; is_digit(c = peek()); take()) m.add(c - '0', after_point);
+  }
+
  private:
+  // Up to eight digits at once from the block: false once the run may go
+  // on past them, or where the digit limit needs the one-by-one route.
+  bool take_eight(Mantissa& m, bool after_point) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::uint64_t w;
+    std::memcpy(&w, p_, sizeof w);  // first character in the low byte
+    // A byte is a digit if its high half is 3 and adding 6 keeps it so; a
+    // carry out of a non-digit only disturbs the bytes after it.
+    const std::uint64_t off = ((w & 0xF0 * kOnes) ^ 0x30 * kOnes) |
+                              (((w + 0x06 * kOnes) & 0xF0 * kOnes) ^ 0x30 * kOnes);
+    const int n = first_nonzero_byte(off);
+    if (n == 0) return false;
+    const std::uint64_t values = (w - 0x30 * kOnes) << (8 * (8 - n));  // zeros lead
+    const int zeros = std::min(n, first_nonzero_byte(w ^ 0x30 * kOnes));
+    const int kept = m.digits == 0 ? n - zeros : m.kept + n;
+    if (kept > kKeptDigits) return false;
+    m.digits = m.digits * kSmallPow10[n] + eight_digits(values);
+    m.kept = kept;
+    if (after_point) m.exp10 -= n;
+    m.any_digit = true;
+    p_ += n;
+    return n == 8;
+  }
+
+
   bool refill() {
     in_.advance_to(p_);
     const bool more = in_.fill();
@@ -48,10 +124,6 @@ class Cursor {
   const unsigned char* p_;
   const unsigned char* end_;
 };
-
-// Blank, tab, line feed, vertical tab, form feed.
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\f'); }
-bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 
 float from_bits(std::uint32_t bits) {
   float f;
@@ -102,37 +174,16 @@ bool scan_number(platform::TextFile& in_file, float* out) {
     return false;  // left unread: it cannot begin a number
   }
 
-  // Mantissa: the first 18 significant digits exactly; exp10 moves the point.
-  std::uint64_t digits = 0;
-  int kept = 0;
-  std::int64_t exp10 = 0;
-  bool any_digit = false;
-  while (is_digit(c)) {
-    any_digit = true;
-    if (kept < kKeptDigits) {
-      digits = digits * 10 + static_cast<unsigned>(c - '0');
-      kept += digits != 0;
-    } else {
-      ++exp10;
-    }
-    in.take();
-    c = in.peek();
-  }
+  // Mantissa: digits with at most one point.
+  Mantissa m;
+  in.take_digits(m, false);
+  c = in.peek();
   if (c == '.') {
     in.take();
+    in.take_digits(m, true);
     c = in.peek();
-    while (is_digit(c)) {
-      any_digit = true;
-      if (kept < kKeptDigits) {
-        digits = digits * 10 + static_cast<unsigned>(c - '0');
-        kept += digits != 0;
-        --exp10;
-      }
-      in.take();
-      c = in.peek();
-    }
   }
-  if (!any_digit) return false;  // sign and point consumed
+  if (!m.any_digit) return false;  // sign and point consumed
 
   // Exponent: a mark with no digit counts as 0.
   if (c == 'e' || c == 'E') {
@@ -151,10 +202,10 @@ bool scan_number(platform::TextFile& in_file, float* out) {
       in.take();
       c = in.peek();
     }
-    exp10 += exp_negative ? -written : written;
+    m.exp10 += exp_negative ? -written : written;
   }
 
-  *out = decimal_to_single(negative, digits, exp10);
+  *out = decimal_to_single(negative, m.digits, m.exp10);
   return true;
 }
 
