@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "store/pow10_table.h"
+#include "support/bits.h"
 
 #ifdef GAUSS_HAVE_GMP
 #include <gmp.h>
@@ -14,11 +15,7 @@
 namespace store {
 namespace {
 
-std::uint32_t bits_of(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using testing_support::bits;
 
 struct Case {
   bool negative;
@@ -73,9 +70,9 @@ constexpr Case kCases[] = {
 
 TEST(DecimalToSingle, TableOfCases) {
   for (const Case& c : kCases) {
-    EXPECT_EQ(bits_of(decimal_to_single(c.negative, c.digits, c.exp10)), c.bits)
+    EXPECT_EQ(bits(decimal_to_single(c.negative, c.digits, c.exp10)), c.bits)
         << (c.negative ? "-" : "") << c.digits << "e" << c.exp10 << std::hex << " got 0x"
-        << bits_of(decimal_to_single(c.negative, c.digits, c.exp10));
+        << bits(decimal_to_single(c.negative, c.digits, c.exp10));
   }
 }
 
@@ -85,8 +82,8 @@ TEST(DecimalToSingle, SignFlipsOnlyTheSignBit) {
   std::uint64_t digits = 1;
   for (int i = 0; i < 18; ++i, digits = digits * 10 + static_cast<unsigned>(i % 10)) {
     for (std::int64_t e = -70; e <= 45; ++e) {
-      EXPECT_EQ(bits_of(decimal_to_single(true, digits, e)),
-                bits_of(decimal_to_single(false, digits, e)) | 0x80000000u)
+      EXPECT_EQ(bits(decimal_to_single(true, digits, e)),
+                bits(decimal_to_single(false, digits, e)) | 0x80000000u)
           << digits << "e" << e;
     }
   }

@@ -16,16 +16,13 @@
 #include <vector>
 
 #include "store/number_scan.h"
+#include "support/bits.h"
 #include "support/memory_source.h"
 
 namespace store {
 namespace {
 
-std::uint32_t bits_of(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using testing_support::bits;
 
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
 
@@ -101,11 +98,11 @@ Oracle oracle(const std::string& text) {
     o.bits = sign | 0x7F800000u;
   } else if (a >= 0x1p127L) {
     // Toward zero; exact in steps of 2^104.
-    o.bits = sign | bits_of(static_cast<float>(std::floor(a / 0x1p104L) * 0x1p104L));
+    o.bits = sign | bits(static_cast<float>(std::floor(a / 0x1p104L) * 0x1p104L));
   } else if (a < 0x1p-149L) {
     o.bits = sign;
   } else {
-    o.bits = sign | bits_of(static_cast<float>(a));
+    o.bits = sign | bits(static_cast<float>(a));
   }
   return o;
 }
@@ -132,8 +129,8 @@ void expect_matches_oracle(const std::vector<std::string>& texts, std::size_t ch
     float v;
     ASSERT_TRUE(scan_number(*in, &v)) << t;
     const std::uint32_t want = oracle(t).bits;
-    if (bits_of(v) != want && ++mismatches <= 20) {
-      ADD_FAILURE() << t << std::hex << ": got 0x" << bits_of(v) << ", x87 0x" << want;
+    if (bits(v) != want && ++mismatches <= 20) {
+      ADD_FAILURE() << t << std::hex << ": got 0x" << bits(v) << ", x87 0x" << want;
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -241,7 +238,7 @@ TEST(ScanNumberCorpus, EveryDifferenceFromCorrectRoundingIsExplained) {
     std::string rest;
     for (int c; (c = in->getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
     partly_read += !rest.empty();
-    const std::uint32_t got = bits_of(v);
+    const std::uint32_t got = bits(v);
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
     const Oracle o = oracle(line.text.substr(0, line.text.size() - rest.size()));
     if (got != o.bits && ++mismatches <= 20) {
@@ -251,10 +248,10 @@ TEST(ScanNumberCorpus, EveryDifferenceFromCorrectRoundingIsExplained) {
     ++differ;
     // Walk from the correctly rounded single to ours, one rule at a time.
     const std::uint32_t sign = got & 0x80000000u;
-    const std::uint32_t of_truncated = sign | bits_of(std::strtof(o.truncated.c_str(), nullptr));
+    const std::uint32_t of_truncated = sign | bits(std::strtof(o.truncated.c_str(), nullptr));
     const long double nearest64 = std::strtold(o.truncated.c_str(), nullptr);
-    const std::uint32_t of_nearest64 = sign | bits_of(static_cast<float>(nearest64));
-    const std::uint32_t of_extended = sign | bits_of(static_cast<float>(o.extended));
+    const std::uint32_t of_nearest64 = sign | bits(static_cast<float>(nearest64));
+    const std::uint32_t of_extended = sign | bits(static_cast<float>(o.extended));
     bool ok = true;
     if (of_truncated != line.f32) {
       ok &= o.significant > 18;

@@ -6,16 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "support/bits.h"
 #include "support/memory_source.h"
 
 namespace store {
 namespace {
 
-std::uint32_t bits_of(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+using testing_support::bits;
 
 // Block sizes of the stream under test: 1 puts a boundary after every
 // character; the large one keeps each number inside one block.
@@ -37,7 +34,7 @@ Read read_one(const std::string& text, std::size_t chunk) {
   const bool stored = scan_number(*in, &out);
   std::string rest;
   for (int c; (c = in->getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
-  return {stored, bits_of(out), rest};
+  return {stored, bits(out), rest};
 }
 
 // Expected bit patterns come from exact rational arithmetic of the same
@@ -235,20 +232,20 @@ TEST(ScanNumber, ReadsInSequenceAcrossBlocks) {
     auto in = testing_support::text_file(text, chunk);
     float v = 0;
     ASSERT_TRUE(scan_number(*in, &v));
-    EXPECT_EQ(bits_of(v), 0x40000000u);
+    EXPECT_EQ(bits(v), 0x40000000u);
     EXPECT_FALSE(scan_number(*in, &v));
     ASSERT_TRUE(scan_number(*in, &v));
-    EXPECT_EQ(bits_of(v), 0x40A00000u);
+    EXPECT_EQ(bits(v), 0x40A00000u);
     ASSERT_TRUE(scan_number(*in, &v));
-    EXPECT_EQ(bits_of(v), 0x41480000u);
+    EXPECT_EQ(bits(v), 0x41480000u);
     ASSERT_TRUE(scan_number(*in, &v));
-    EXPECT_EQ(bits_of(v), 0x80000000u);
+    EXPECT_EQ(bits(v), 0x80000000u);
     // The letter stops every later read.
     EXPECT_FALSE(scan_number(*in, &v));
     EXPECT_FALSE(scan_number(*in, &v));
     EXPECT_EQ(in->getc(), 'x');
     ASSERT_TRUE(scan_number(*in, &v));
-    EXPECT_EQ(bits_of(v), 0x41100000u);
+    EXPECT_EQ(bits(v), 0x41100000u);
     EXPECT_FALSE(scan_number(*in, &v));
     EXPECT_TRUE(in->eof());
   }
@@ -258,9 +255,9 @@ TEST(ScanNumber, CarriageReturnsAndCtrlZNeverReachTheReader) {
   auto in = testing_support::text_file("1\r2\r\n3\x1A" "4");
   float v = 0;
   ASSERT_TRUE(scan_number(*in, &v));
-  EXPECT_EQ(bits_of(v), 0x41400000u);  // 12
+  EXPECT_EQ(bits(v), 0x41400000u);  // 12
   ASSERT_TRUE(scan_number(*in, &v));
-  EXPECT_EQ(bits_of(v), 0x40400000u);
+  EXPECT_EQ(bits(v), 0x40400000u);
   EXPECT_FALSE(scan_number(*in, &v));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/store.h"
+#include "support/bits.h"
 #include "store/system_file.h"
 #include "support/memory_source.h"
 
@@ -38,8 +39,6 @@ inline Rows matrix() {
 }
 inline std::vector<float> rhs() { return {store::b, store::b + store::N}; }
 inline std::vector<float> solution() { return {store::x, store::x + store::N}; }
-
-inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 }  // namespace testing_support
 
