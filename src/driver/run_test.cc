@@ -116,6 +116,7 @@ TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
                           " +1.000000*X0 +1.000000*X1 =2.000000\n"
                           " +1.000000*X0 +1.000000*X1 =3.000000\n"
                           "\nSolution is not exist.\n");
+  store::freematrix();  // the stopped run leaves that to its process's end
 }
 
 TEST(Run, FileRemovedBeforeTheSecondReading) {
