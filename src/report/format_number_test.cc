@@ -216,19 +216,21 @@ TEST(FormatNumber, DenseRegionsAgreeWithGlibc) {
   EXPECT_EQ(compare_with_glibc(0, 0x00800000 + reach, kEmulated ? 4099 : 257), 0u);
 }
 
-// Runs body(first, last) over [first, last] split among threads.
+// Runs body(lo, hi) over [first, last] in chunks that the threads take in
+// turn, so that the slow large values do not all fall to one thread.
 template <typename Body>
 std::uint64_t threaded(std::uint32_t first, std::uint32_t last, Body body) {
+  constexpr std::uint64_t kChunk = 1 << 20;
   const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::atomic<std::uint64_t> next{first};
   std::atomic<std::uint64_t> bad{0};
   std::vector<std::thread> pool;
-  const std::uint64_t span = (std::uint64_t{last} - first + workers) / workers;
   for (unsigned w = 0; w < workers; ++w) {
-    const std::uint64_t lo = first + w * span;
-    const std::uint64_t hi = std::min<std::uint64_t>(lo + span - 1, last);
-    if (lo > hi) break;
-    pool.emplace_back([&, lo, hi] {
-      bad += body(static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi));
+    pool.emplace_back([&] {
+      for (std::uint64_t lo; (lo = next.fetch_add(kChunk)) <= last;) {
+        const std::uint64_t hi = std::min<std::uint64_t>(lo + kChunk - 1, last);
+        bad += body(static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi));
+      }
     });
   }
   for (auto& t : pool) t.join();
