@@ -1,7 +1,6 @@
 #include "store/decimal_to_single.h"
 
 #include <bit>
-#include <cstring>
 
 #include "store/pow10_table.h"
 
@@ -24,12 +23,6 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::int64_t kExactPow10Max = 22;
-
-float from_bits(std::uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 // An extended value: significand * 2^exp2, significand with its top bit set.
 struct Extended {
@@ -96,8 +89,7 @@ std::uint32_t round_to_single(Extended x) {
 // midpoint has 25 significant bits, so a 53-bit and a 64-bit rounding of the
 // same value fall on the same side of it unless one of them lands on it.
 bool double_agrees(double d) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
   const int biased = static_cast<int>(bits >> 52);  // d > 0
   if (biased < 1023 - 126 || biased >= 1023 + 127) return false;
   return (bits & 0x1FFFFFFF) != 0x10000000;
@@ -109,8 +101,8 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
   const std::uint32_t sign = negative ? kSignBit : 0;
 
   // Zeros and far exponents: the sign alone decides.
-  if (digits == 0 || exp10 < kMinExp10) return from_bits(sign);
-  if (exp10 > kMaxExp10) return from_bits(sign | kInfinityBits);
+  if (digits == 0 || exp10 < kMinExp10) return std::bit_cast<float>(sign);
+  if (exp10 > kMaxExp10) return std::bit_cast<float>(sign | kInfinityBits);
 
   // Fast path: digits and 10^|k| exact in a double, one correct rounding.
   if (digits < (std::uint64_t{1} << 53) && exp10 >= -kExactPow10Max &&
@@ -134,7 +126,7 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
     const Pow10& p = kPow10[-exp10];
     x = round_quotient(normalized, p.significand, -lead - p.exp2);
   }
-  return from_bits(sign | round_to_single(x));
+  return std::bit_cast<float>(sign | round_to_single(x));
 }
 
 }  // namespace store

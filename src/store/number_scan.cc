@@ -125,12 +125,6 @@ class Cursor {
   const unsigned char* end_;
 };
 
-float from_bits(std::uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // Takes the characters of word while they match; true if all of them did.
 bool take_word(Cursor& in, const char* word) {
   for (; *word; ++word) {
@@ -162,12 +156,12 @@ bool scan_number(platform::TextFile& in_file, float* out) {
     const std::uint32_t sign = negative ? 0x80000000u : 0;
     if (c == 'I') {
       if (!take_word(in, "INF")) return false;
-      *out = from_bits(sign | 0x7F800000u);
+      *out = std::bit_cast<float>(sign | 0x7F800000u);
       return true;
     }
     if (c == 'N') {
       if (!take_word(in, "NAN")) return false;
-      *out = from_bits(sign | 0x7FC00000u);
+      *out = std::bit_cast<float>(sign | 0x7FC00000u);
       return true;
     }
   } else if (!is_digit(c) && c != '.') {
