@@ -37,8 +37,12 @@ bool open_and_count() {
   }
 }
 
+// Puts a finished report on the screen before a long phase begins, as the
+// unbuffered DOS console did.
+void show() { platform::console().flush(); }
+
 int finish(int status) {
-  platform::console().flush();
+  show();
   return status;
 }
 
@@ -54,12 +58,14 @@ int run() {
   solver::diagonal();
   InFile.reset();
   report::printmatrix();
+  show();
 
   if (!solver::eliminate()) {
     platform::console().write("\nSolution is not exist.\n");
     return finish(kNoSolution);
   }
   report::printmatrix();
+  show();
   solver::back_substitute();
 
   // The check reads the file again, without counting it again; if it no

@@ -164,6 +164,40 @@ TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
   EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
 }
 
+// Opens a file and notes what the screen showed at that moment.
+class WatchingFileSystem : public FakeFileSystem {
+ public:
+  explicit WatchingFileSystem(const CapturedConsole* console) : console_(console) {}
+  std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
+    screens.push_back(console_->shown());
+    return FakeFileSystem::open(name);
+  }
+  std::vector<std::string> screens;
+
+ private:
+  const CapturedConsole* console_;
+};
+
+TEST(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
+  CapturedConsole console("sys\n");
+  WatchingFileSystem fs(&console);
+  fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
+  store::N = 0;
+  ASSERT_EQ(driver::run(), driver::kCompleted);
+  ASSERT_EQ(fs.screens.size(), 2u);
+  // The first opening follows the prompt; the second comes after the
+  // second listing, which must already show.
+  EXPECT_EQ(fs.screens[0], kScreen + kPrompt);
+  const std::string first_two_listings =
+      "\n"
+      " +2.000000*X0 +1.000000*X1 =3.000000\n"
+      " +1.000000*X0 -1.000000*X1 =0.000000\n"
+      "\n"
+      " +2.000000*X0 +1.000000*X1 =3.000000\n"
+      " +0.000000*X0 -1.500000*X1 =-1.500000\n";
+  EXPECT_EQ(fs.screens[1], kScreen + kPrompt + first_two_listings);
+}
+
 TEST(Run, EmptySystem) {
   FakeFileSystem fs;
   fs.files["empty"] = {"\n\n"};

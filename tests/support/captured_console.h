@@ -25,6 +25,8 @@ class CapturedConsole {
     console_.flush();
     return out_.text;
   }
+  // What has reached the screen so far, without flushing.
+  const std::string& shown() const { return out_.text; }
 
  private:
   MemorySource in_;
