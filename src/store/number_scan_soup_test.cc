@@ -29,7 +29,6 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 Outcome reference_read(const std::string& s, std::size_t i) {
   auto at = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
   while (i < s.size() && space(s[i])) ++i;
-  Outcome o;
   bool negative = false;
   if (at(i) == '+' || at(i) == '-') {
     negative = at(i) == '-';
