@@ -1,5 +1,6 @@
 #include "store/decimal_to_single.h"
 
+#include <array>
 #include <bit>
 
 #include "store/pow10_table.h"
@@ -23,6 +24,21 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::int64_t kExactPow10Max = 22;
+
+// For k in [-22, 22]: 10^k as a factor and a divisor, one of them 1, so
+// d * times / over takes one rounding (the other step is exact) with no
+// branch on the sign of k.
+struct ExactScale {
+  double times;
+  double over;
+};
+constexpr auto kExactScales = [] {
+  std::array<ExactScale, 2 * kExactPow10Max + 1> scales{};
+  for (std::int64_t k = -kExactPow10Max; k <= kExactPow10Max; ++k) {
+    scales[k + kExactPow10Max] = {k >= 0 ? kExactPow10[k] : 1.0, k < 0 ? kExactPow10[-k] : 1.0};
+  }
+  return scales;
+}();
 
 // An extended value: significand * 2^exp2, significand with its top bit set.
 struct Extended {
@@ -107,11 +123,11 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
   // Fast path: digits and 10^|k| exact in a double, one correct rounding.
   if (digits < (std::uint64_t{1} << 53) && exp10 >= -kExactPow10Max &&
       exp10 <= kExactPow10Max) {
-    const double d = static_cast<double>(digits);
-    const double v = exp10 >= 0 ? d * kExactPow10[exp10] : d / kExactPow10[-exp10];
+    const ExactScale& s = kExactScales[exp10 + kExactPow10Max];
+    const double v = static_cast<double>(digits) * s.times / s.over;
+    // v > 0, so the sign goes on by its bit alone.
     if (double_agrees(v)) {
-      const float f = static_cast<float>(v);
-      return negative ? -f : f;
+      return std::bit_cast<float>(sign | std::bit_cast<std::uint32_t>(static_cast<float>(v)));
     }
   }
 

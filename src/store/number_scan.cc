@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -45,8 +46,26 @@ struct Mantissa {
   }
 };
 
-constexpr std::uint64_t kSmallPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                         100000000};
+// 10^0 to 10^15.
+constexpr std::uint64_t kSmallPow10[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000};
+constexpr std::uint64_t kTenTo18 = 1000000000000000000;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
 // The index of the first nonzero byte of x (low byte first), 8 if none.
 int first_nonzero_byte(std::uint64_t x) {
@@ -55,12 +74,100 @@ int first_nonzero_byte(std::uint64_t x) {
   return nonzero ? std::countr_zero(nonzero) / 8 : 8;
 }
 
+// The eight bytes at p, the first in the low byte.
+std::uint64_t load_eight(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// How many of w's bytes, from the first, are digits.
+int leading_digits(std::uint64_t w) {
+  // A digit's byte, xor 0x30, is at most 9, so adding 0x76 leaves its high
+  // bit clear; every other byte sets it in the sum or in itself. A carry
+  // out of a non-digit only disturbs the bytes after it.
+  const std::uint64_t x = w ^ 0x30 * kOnes;
+  const std::uint64_t stops = ((x + 0x76 * kOnes) | x) & 0x80 * kOnes;
+  return stops ? std::countr_zero(stops) / 8 : 8;
+}
+
 // The number that eight digit values (0 to 9, first in the low byte) write.
 std::uint64_t eight_digits(std::uint64_t v) {
   v = v * 10 + (v >> 8);  // pairs
   return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
           (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
          32;
+}
+
+// The number that the first n (0 to 8) bytes of w write, all digits.
+std::uint64_t digits_value(std::uint64_t w, int n) {
+  // Zeros lead; two shifts, as one by 64 (n = 0) is undefined.
+  const int half_shift = 4 * (8 - n);
+  return eight_digits(((w ^ 0x30 * kOnes) << half_shift) << half_shift);
+}
+
+// A run of digits: how many, and the number they write.
+struct DigitRun {
+  int length;
+  std::uint64_t value;
+};
+
+// The run of digits at p, up to 16 of them; length 16 means it may go on.
+// Reads p[0..16) at most.
+DigitRun sixteen_digit_run(const unsigned char* p) {
+  const std::uint64_t first = load_eight(p);
+  const int n = leading_digits(first);
+  if (n < 8) return {n, digits_value(first, n)};
+  const std::uint64_t second = load_eight(p + 8);
+  const int m = leading_digits(second);
+  return {8 + m, digits_value(first, 8) * kSmallPow10[m] + digits_value(second, m)};
+}
+
+// Fast route for a number well inside the block: bytes p[0..kInBlock) may
+// be read (at most p[0..42) are: sign 1, two runs of up to 15 digits read
+// 16 bytes each, point 1, mark 1, exponent sign 1, one 8-byte exponent
+// word). Returns the end of the number having stored it, or nullptr where
+// the careful route must decide: the words, a digit run of 16 or more, more
+// than 18 significant digits, an exponent of 8 or more digits, no digit.
+constexpr std::ptrdiff_t kInBlock = 64;
+
+const unsigned char* scan_in_block(const unsigned char* p, float* out) {
+  // Sign: taken without a branch.
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
+
+  // Mantissa: whole digits, a point, fraction digits. With no point the
+  // fraction run is empty by itself, as the whole run stopped at a non-digit.
+  const DigitRun whole = sixteen_digit_run(p);
+  if (whole.length >= 16) return nullptr;
+  p += whole.length;
+  p += *p == '.';
+  const DigitRun fraction = sixteen_digit_run(p);
+  const int length = whole.length + fraction.length;
+  // Up to 19 digits write less than 10^19 < 2^64.
+  if (fraction.length >= 16 || length == 0 || length > 19) return nullptr;
+  p += fraction.length;
+  const std::uint64_t digits = whole.value * kSmallPow10[fraction.length] + fraction.value;
+  // Below 10^18 at most 18 digits are significant: all of them are kept.
+  if (digits >= kTenTo18) return nullptr;
+  std::int64_t exp10 = -fraction.length;
+
+  // Exponent: a mark with no digit counts as 0; seven digits stay far below
+  // the cap.
+  if ((*p | 0x20) == 'e') {
+    ++p;
+    const bool exp_negative = *p == '-';
+    p += exp_negative || *p == '+';
+    const std::uint64_t word = load_eight(p);
+    const int n = leading_digits(word);
+    if (n == 8) return nullptr;
+    p += n;
+    const auto written = static_cast<std::int64_t>(digits_value(word, n));
+    exp10 += exp_negative ? -written : written;
+  }
+
+  *out = decimal_to_single(negative, digits, exp10);
+  return p;
 }
 
 // Walks the stream's block window with a pointer and refills only at the
@@ -79,6 +186,11 @@ class Cursor {
   }
   void take() { ++p_; }
 
+  // The unread bytes if at least n of them are in the block, else nullptr;
+  // take_to(q) then takes those before q.
+  const unsigned char* ahead(std::ptrdiff_t n) const { return end_ - p_ >= n ? p_ : nullptr; }
+  void take_to(const unsigned char* q) { p_ = q; }
+
   // Takes a run of digits into m (before or after the point).
   void take_digits(Mantissa& m, bool after_point) {
     while (end_ - p_ >= 8 && take_eight(m, after_point)) {
@@ -90,27 +202,19 @@ class Cursor {
   // Up to eight digits at once from the block: false once the run may go
   // on past them, or where the digit limit needs the one-by-one route.
   bool take_eight(Mantissa& m, bool after_point) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    std::uint64_t w;
-    std::memcpy(&w, p_, sizeof w);  // first character in the low byte
-    // A byte is a digit if its high half is 3 and adding 6 keeps it so; a
-    // carry out of a non-digit only disturbs the bytes after it.
-    const std::uint64_t off = ((w & 0xF0 * kOnes) ^ 0x30 * kOnes) |
-                              (((w + 0x06 * kOnes) & 0xF0 * kOnes) ^ 0x30 * kOnes);
-    const int n = first_nonzero_byte(off);
+    const std::uint64_t w = load_eight(p_);
+    const int n = leading_digits(w);
     if (n == 0) return false;
-    const std::uint64_t values = (w - 0x30 * kOnes) << (8 * (8 - n));  // zeros lead
     const int zeros = std::min(n, first_nonzero_byte(w ^ 0x30 * kOnes));
     const int kept = m.digits == 0 ? n - zeros : m.kept + n;
     if (kept > kKeptDigits) return false;
-    m.digits = m.digits * kSmallPow10[n] + eight_digits(values);
+    m.digits = m.digits * kSmallPow10[n] + digits_value(w, n);
     m.kept = kept;
     if (after_point) m.exp10 -= n;
     m.any_digit = true;
     p_ += n;
     return n == 8;
   }
-
 
   bool refill() {
     in_.advance_to(p_);
@@ -144,6 +248,14 @@ bool scan_number(platform::TextFile& in_file, float* out) {
   while (is_space(c)) {
     in.take();
     c = in.peek();
+  }
+
+  // The common number, far from the block's end, in one pass.
+  if (const unsigned char* p = in.ahead(kInBlock)) {
+    if (const unsigned char* end = scan_in_block(p, out)) {
+      in.take_to(end);
+      return true;
+    }
   }
 
   // Sign, and the words that may only follow one.
