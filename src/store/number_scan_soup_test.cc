@@ -94,12 +94,15 @@ std::string soup(std::mt19937_64& rng, std::size_t n) {
 TEST(NumberScanSoup, AgreesWithAPlainReadingAtEveryBlockSize) {
   std::mt19937_64 rng(77);
   for (int trial = 0; trial < 20000; ++trial) {
-    const std::string text = soup(rng, 1 + rng() % 60);
-    const std::size_t chunk = 1 + rng() % 7;
+    // Small blocks put boundaries everywhere; one large block of a long
+    // text lets the reader take whole numbers inside the block.
+    const bool one_block = rng() % 3 == 0;
+    const std::string text = soup(rng, 1 + rng() % (one_block ? 240 : 60));
+    const std::size_t chunk = one_block ? std::size_t{1} << 20 : 1 + rng() % 7;
     auto in = testing_support::text_file(text, chunk);
     std::size_t pos = 0;
     // Each read agrees; a read that takes nothing is the last one tried.
-    for (int reads = 0; reads < 64; ++reads) {
+    for (int reads = 0; reads < 256; ++reads) {
       const Outcome want = reference_read(text, pos);
       float out = 0;
       const bool stored = scan_number(*in, &out);
@@ -107,8 +110,9 @@ TEST(NumberScanSoup, AgreesWithAPlainReadingAtEveryBlockSize) {
       if (stored) {
         ASSERT_EQ(bits(out), want.bits) << '"' << text << "\" at " << pos;
       }
-      auto probe = testing_support::text_file(text.substr(want.next));
-      ASSERT_EQ(in->peek(), probe->peek()) << '"' << text << "\" at " << pos;
+      const int next = want.next < text.size() ? static_cast<unsigned char>(text[want.next])
+                                               : platform::TextFile::kEof;
+      ASSERT_EQ(in->peek(), next) << '"' << text << "\" at " << pos;
       if (want.next == pos && !want.stored) break;
       pos = want.next;
     }
