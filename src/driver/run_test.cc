@@ -60,23 +60,29 @@ RunResult run_with(const std::string& typed) {
   return {status, console.text()};
 }
 
-const std::string kSixteenLines =
+// The first two listings of the system 2 1 3 / 1 -1 0: as read, and triangular.
+const std::string kFirstTwoListings =
     "\n"
     " +2.000000*X0 +1.000000*X1 =3.000000\n"
     " +1.000000*X0 -1.000000*X1 =0.000000\n"
     "\n"
     " +2.000000*X0 +1.000000*X1 =3.000000\n"
-    " +0.000000*X0 -1.500000*X1 =-1.500000\n"
-    "\n"
-    " +2.000000*X0 +1.000000*X1 =3.000000\n"
-    " +1.000000*X0 -1.000000*X1 =0.000000\n"
-    "\n"
-    "3.000000\t3.000000\n"
-    "0.000000\t0.000000\n"
+    " +0.000000*X0 -1.500000*X1 =-1.500000\n";
+
+const std::string kResultOfOnes =
     "\n"
     "Result\n"
     "X0 = 1.000000\n"
     "X1 = 1.000000\n";
+
+const std::string kSixteenLines = kFirstTwoListings +
+                                  "\n"
+                                  " +2.000000*X0 +1.000000*X1 =3.000000\n"
+                                  " +1.000000*X0 -1.000000*X1 =0.000000\n"
+                                  "\n"
+                                  "3.000000\t3.000000\n"
+                                  "0.000000\t0.000000\n" +
+                                  kResultOfOnes;
 
 TEST(Run, CompletedRun) {
   FakeFileSystem fs;
@@ -124,23 +130,15 @@ TEST(Run, FileRemovedBeforeTheSecondReading) {
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};
   const RunResult r = run_with("sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
-  EXPECT_EQ(r.output, kScreen + kPrompt +
-                          "\n"
-                          " +2.000000*X0 +1.000000*X1 =3.000000\n"
-                          " +1.000000*X0 -1.000000*X1 =0.000000\n"
-                          "\n"
-                          " +2.000000*X0 +1.000000*X1 =3.000000\n"
-                          " +0.000000*X0 -1.500000*X1 =-1.500000\n"
+  // The third listing repeats the second; the check is the triangular one.
+  EXPECT_EQ(r.output, kScreen + kPrompt + kFirstTwoListings +
                           "\n"
                           " +2.000000*X0 +1.000000*X1 =3.000000\n"
                           " +0.000000*X0 -1.500000*X1 =-1.500000\n"
                           "\n"
                           "3.000000\t3.000000\n"
-                          "-1.500000\t-1.500000\n"
-                          "\n"
-                          "Result\n"
-                          "X0 = 1.000000\n"
-                          "X1 = 1.000000\n");
+                          "-1.500000\t-1.500000\n" +
+                          kResultOfOnes);
 }
 
 TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
@@ -155,11 +153,8 @@ TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
       " +7.000000*X0 +8.000000*X1 =9.000000\n"
       "\n"
       "9.000000\t6.000000\n"
-      "15.000000\t9.000000\n"
-      "\n"
-      "Result\n"
-      "X0 = 1.000000\n"
-      "X1 = 1.000000\n";
+      "15.000000\t9.000000\n" +
+      kResultOfOnes;
   ASSERT_GE(r.output.size(), tail.size());
   EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
 }
@@ -188,14 +183,7 @@ TEST(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
   // The first opening follows the prompt; the second comes after the
   // second listing, which must already show.
   EXPECT_EQ(fs.screens[0], kScreen + kPrompt);
-  const std::string first_two_listings =
-      "\n"
-      " +2.000000*X0 +1.000000*X1 =3.000000\n"
-      " +1.000000*X0 -1.000000*X1 =0.000000\n"
-      "\n"
-      " +2.000000*X0 +1.000000*X1 =3.000000\n"
-      " +0.000000*X0 -1.500000*X1 =-1.500000\n";
-  EXPECT_EQ(fs.screens[1], kScreen + kPrompt + first_two_listings);
+  EXPECT_EQ(fs.screens[1], kScreen + kPrompt + kFirstTwoListings);
 }
 
 TEST(Run, EmptySystem) {
