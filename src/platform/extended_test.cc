@@ -79,6 +79,25 @@ Q x87_exact(Form f, float p, float q, float r, Q* unrounded) {
 }
 #endif
 
+// Every route of a form gives want: the portable layer, the integer path,
+// the x87 unit where there is one, and GMP's exact value with the x87's
+// inner roundings. Returns GMP's unrounded value's nearest single, or want
+// where GMP is missing.
+std::uint32_t expect_every_route(Form form, float p, float q, float r, std::uint32_t want) {
+  EXPECT_EQ(bits(portable(form, p, q, r)), want);
+  EXPECT_EQ(bits(soft(form, p, q, r)), want);
+#ifdef GAUSS_HAVE_X87
+  EXPECT_EQ(bits(x87(form, p, q, r)), want);
+#endif
+#ifdef GAUSS_HAVE_GMP
+  Q exact;
+  EXPECT_EQ(testing_support::round_single_bits(x87_exact(form, p, q, r, &exact)), want);
+  return testing_support::round_single_bits(exact);
+#else
+  return want;
+#endif
+}
+
 // Double-rounding traps: the exact value lies just off a midpoint between
 // two singles, within half a 64-bit last place, so the x87 lands on the
 // midpoint and its tie to even goes the other way from a single rounding.
@@ -117,16 +136,11 @@ TEST(ExtendedTrap, MidpointTrapsGiveTheX87Result) {
     SCOPED_TRACE(testing::Message() << name(t.form) << std::hex << " " << t.p << " " << t.q << " "
                                     << t.r);
     ASSERT_NE(t.x87, t.correct);  // it is a trap
-    EXPECT_EQ(bits(portable(t.form, p, q, r)), t.x87);
-    EXPECT_EQ(bits(soft(t.form, p, q, r)), t.x87);
-#ifdef GAUSS_HAVE_X87
-    EXPECT_EQ(bits(x87(t.form, p, q, r)), t.x87);
-#endif
+    const std::uint32_t nearest = expect_every_route(t.form, p, q, r, t.x87);
 #ifdef GAUSS_HAVE_GMP
-    Q exact;
-    const Q rounded = x87_exact(t.form, p, q, r, &exact);
-    EXPECT_EQ(testing_support::round_single_bits(rounded), t.x87);
-    EXPECT_EQ(testing_support::round_single_bits(exact), t.correct);
+    EXPECT_EQ(nearest, t.correct);
+#else
+    (void)nearest;
 #endif
   }
 }
@@ -157,16 +171,8 @@ TEST(ExtendedTrap, NearMidpointsADoubleCannotTell) {
     const double d = t.form == Form::kSubMul ? static_cast<double>(p) - static_cast<double>(q) * r
                                              : static_cast<double>(p) * q + static_cast<double>(r);
     ASSERT_EQ(bits(static_cast<float>(d)), t.naive);
-    EXPECT_EQ(bits(portable(t.form, p, q, r)), t.x87);
-    EXPECT_EQ(bits(soft(t.form, p, q, r)), t.x87);
-#ifdef GAUSS_HAVE_X87
-    EXPECT_EQ(bits(x87(t.form, p, q, r)), t.x87);
-#endif
-#ifdef GAUSS_HAVE_GMP
-    Q exact;
-    EXPECT_EQ(testing_support::round_single_bits(x87_exact(t.form, p, q, r, &exact)), t.x87);
-    EXPECT_EQ(testing_support::round_single_bits(exact), t.x87);
-#endif
+    // Here the x87 result is also the single nearest the exact value.
+    EXPECT_EQ(expect_every_route(t.form, p, q, r, t.x87), t.x87);
   }
 }
 
