@@ -8,13 +8,15 @@
 #include <random>
 #include <vector>
 
-#include "platform/x87_reference.h"
+#include "support/bits.h"
+#include "support/environment.h"
 #include "support/gmp_rounding.h"
+#include "support/x87_reference.h"
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-float single(std::uint32_t u) { return std::bit_cast<float>(u); }
+using testing_support::bits;
+using testing_support::single;
 
 enum class Form { kSubMul, kMulAdd, kDiv, kSubDiv };
 const char* name(Form f) {
@@ -53,10 +55,10 @@ float soft(Form f, float p, float q, float r) {
 #ifdef GAUSS_HAVE_X87
 float x87(Form f, float p, float q, float r) {
   switch (f) {
-    case Form::kSubMul: return platform::x87_sub_mul(p, q, r);
-    case Form::kMulAdd: return platform::x87_mul_add(p, q, r);
-    case Form::kDiv: return platform::x87_div(p, q);
-    case Form::kSubDiv: return platform::x87_sub_div(p, q, r);
+    case Form::kSubMul: return testing_support::x87_sub_mul(p, q, r);
+    case Form::kMulAdd: return testing_support::x87_mul_add(p, q, r);
+    case Form::kDiv: return testing_support::x87_div(p, q);
+    case Form::kSubDiv: return testing_support::x87_sub_div(p, q, r);
   }
   return 0;
 }
@@ -195,7 +197,7 @@ TEST(ExtendedTrap, QuotientsOnMidpointsTieToEven) {
     EXPECT_EQ(bits(platform::ext_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
     EXPECT_EQ(bits(soft(Form::kDiv, single(c.a), single(c.b), 0)), c.want) << std::hex << c.a;
 #ifdef GAUSS_HAVE_X87
-    EXPECT_EQ(bits(platform::x87_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
+    EXPECT_EQ(bits(testing_support::x87_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
 #endif
   }
 }
@@ -358,11 +360,8 @@ class Triples {
   std::mt19937_64 rng_;
 };
 
-#if defined(__aarch64__)
-constexpr int kScale = 10;  // under an emulator
-#else
-constexpr int kScale = 1;
-#endif
+// Under an emulator the samples are thinner.
+const int kScale = testing_support::emulated() ? 10 : 1;
 
 // The layer against the integer path (every platform) and the x87 unit
 // (x86-64), bit for bit; a sample of results also against exact rounding.
@@ -377,7 +376,7 @@ TEST(ExtendedRandom, PortableMatchesSoftAndX87) {
                         {Form::kSubDiv, 500000 / kScale}};
   for (const Plan& plan : plans) {
     Triples gen(1000 + static_cast<int>(plan.form));
-    int slow = 0, failures = 0;
+    int naive_wrong = 0, failures = 0;
     for (int i = 0; i < plan.count && failures < 10; ++i) {
       float p, q, r;
       gen.next(plan.form, p, q, r);
@@ -407,13 +406,16 @@ TEST(ExtendedRandom, PortableMatchesSoftAndX87) {
         }
       }
 #endif
-      const double d = static_cast<double>(p) - static_cast<double>(q) * r;
-      if (!platform::extended_detail::single_rounding_decides(d)) ++slow;
+      if (plan.form == Form::kSubMul) {
+        const double d = static_cast<double>(p) - static_cast<double>(q) * r;
+        naive_wrong += bits(static_cast<float>(d)) != got;
+      }
     }
     EXPECT_EQ(failures, 0) << name(plan.form);
-    // The families do reach the integer path.
+    // The families meet the double-rounding traps: there the layer must
+    // differ from a plain double rounded to a single, and be right.
     if (plan.form == Form::kSubMul) {
-      EXPECT_GT(slow, plan.count / 100);
+      EXPECT_GT(naive_wrong, 0) << "no case where float(a - b*m) in double is wrong";
     }
   }
 }

@@ -6,58 +6,17 @@ namespace platform {
 
 namespace {
 
-using u128 = unsigned __int128;
 using Kind = SoftExtended::Kind;
 
 constexpr SoftExtended zero(bool negative) { return {Kind::kZero, negative, 0, 0}; }
 constexpr SoftExtended infinity(bool negative) { return {Kind::kInf, negative, 0, 0}; }
 
-int clz128(u128 v) {
-  const auto hi = static_cast<std::uint64_t>(v >> 64);
-  if (hi != 0) return std::countl_zero(hi);
-  return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
-}
-
-// v shifted right by n with every bit shifted out or-ed into bit 0, so that
-// a later rounding still sees that the value was inexact.
-u128 shift_right_jam(u128 v, int n) {
-  if (n == 0) return v;
-  if (n >= 128) return v != 0 ? 1 : 0;
-  const u128 lost = v & ((u128{1} << n) - 1);
-  return (v >> n) | (lost != 0 ? 1 : 0);
-}
-
-// v / 2^n rounded to nearest-even, for n >= 1.
-std::uint64_t round_shift(std::uint64_t v, int n) {
-  if (n >= 66) return 0;  // below a quarter of the last place
-  const u128 wide = v;
-  const u128 q = wide >> n;
-  const u128 rem = wide - (q << n);
-  const u128 half = u128{1} << (n - 1);
-  const bool up = rem > half || (rem == half && (q & 1) != 0);
-  return static_cast<std::uint64_t>(q + (up ? 1 : 0));
+// Every operation's one rounding: nearest-even in 64 bits.
+SoftExtended round64(bool negative, std::int32_t exp, Uint128 sig) {
+  return round_pack(negative, exp, sig, Precision::kExtended, Rounding::kNearestEven);
 }
 
 }  // namespace
-
-SoftExtended soft_round_pack(bool negative, std::int32_t exp, u128 sig) {
-  // Normalise: the leading one to bit 127.
-  if (sig == 0) return zero(negative);
-  const int shift = clz128(sig);
-  sig <<= shift;
-  exp -= shift;
-  // Round the low 64 bits away, nearest-even.
-  std::uint64_t hi = static_cast<std::uint64_t>(sig >> 64);
-  const auto lo = static_cast<std::uint64_t>(sig);
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (lo > kHalf || (lo == kHalf && (hi & 1) != 0)) {
-    if (++hi == 0) {  // carried out of the significand: 2^64 = 2^63 * 2
-      hi = kHalf;
-      ++exp;
-    }
-  }
-  return {Kind::kFinite, negative, exp, hi};
-}
 
 SoftExtended soft_widen(float f) {
   const std::uint32_t u = std::bit_cast<std::uint32_t>(f);
@@ -69,10 +28,15 @@ SoftExtended soft_widen(float f) {
     return {Kind::kNaN, negative, 0,
             0xC000000000000000u | (std::uint64_t{frac} << 40)};
   }
-  // Subnormal: frac * 2^-149; normal: (2^23 + frac) * 2^(biased - 150).
-  if (biased == 0) return soft_round_pack(negative, -149 + 127, frac);
-  return soft_round_pack(negative, static_cast<std::int32_t>(biased) - 150 + 127,
-                         (std::uint32_t{1} << 23) | frac);
+  // Normal: (2^23 + frac) * 2^(biased - 150); subnormal: frac * 2^-149,
+  // its leading one moved up to bit 63. Exact: nothing to round.
+  if (biased != 0) {
+    return {Kind::kFinite, negative, static_cast<std::int32_t>(biased) - 127,
+            std::uint64_t{(std::uint32_t{1} << 23) | frac} << 40};
+  }
+  if (frac == 0) return zero(negative);
+  const int lead = std::countl_zero(std::uint64_t{frac});
+  return {Kind::kFinite, negative, -149 + 63 - lead, std::uint64_t{frac} << lead};
 }
 
 SoftExtended soft_nan(const SoftExtended& x, const SoftExtended& y) {
@@ -100,15 +64,15 @@ SoftExtended soft_add(const SoftExtended& x, const SoftExtended& y) {
   // top of a 128-bit window so that a sum cannot carry out of it.
   const SoftExtended& big = x.exp >= y.exp ? x : y;
   const SoftExtended& small = x.exp >= y.exp ? y : x;
-  const u128 b = u128{big.sig} << 63;
-  const u128 s = shift_right_jam(u128{small.sig} << 63, big.exp - small.exp);
+  const Uint128 b = shift_left({0, big.sig}, 63);
+  const Uint128 s = shift_right_jam(shift_left({0, small.sig}, 63), big.exp - small.exp);
   const std::int32_t exp = big.exp + 1;
 
   // Add or subtract magnitudes; an exact cancellation is +0.
-  if (big.negative == small.negative) return soft_round_pack(big.negative, exp, b + s);
+  if (big.negative == small.negative) return round64(big.negative, exp, add(b, s));
   if (b == s) return zero(false);
-  if (b > s) return soft_round_pack(big.negative, exp, b - s);
-  return soft_round_pack(small.negative, exp, s - b);
+  if (b > s) return round64(big.negative, exp, sub(b, s));
+  return round64(small.negative, exp, sub(s, b));
 }
 
 SoftExtended soft_sub(const SoftExtended& x, const SoftExtended& y) {
@@ -130,7 +94,7 @@ SoftExtended soft_mul(const SoftExtended& x, const SoftExtended& y) {
   if (x.kind == Kind::kZero || y.kind == Kind::kZero) return zero(negative);
 
   // The full 128-bit product: sig_x * sig_y * 2^(exp_x + exp_y - 126).
-  return soft_round_pack(negative, x.exp + y.exp + 1, u128{x.sig} * y.sig);
+  return round64(negative, x.exp + y.exp + 1, mul_64x64(x.sig, y.sig));
 }
 
 SoftExtended soft_div(const SoftExtended& x, const SoftExtended& y) {
@@ -148,44 +112,38 @@ SoftExtended soft_div(const SoftExtended& x, const SoftExtended& y) {
   }
   if (y.kind == Kind::kZero) return infinity(negative);
 
-  // Long division to 128 quotient bits: the dividend is placed so that the
-  // first 64 quotient bits start with a one, then the remainder gives the
-  // next 64, and whatever remains is jammed into the last bit.
+  // A 64-bit quotient with its top bit set: x.sig * 2^s / y.sig with s = 63
+  // when x.sig >= y.sig, else 64 (below y.sig * 2^64 either way, so it
+  // fits). The remainder gives the bits below it: nonzero, sticky; above
+  // half the divisor, the round bit. It is never exactly half: x.sig *
+  // 2^(s+1) would then be an odd multiple of y.sig, which 2^64 would divide.
   const bool shifted = x.sig >= y.sig;
-  const u128 dividend = u128{x.sig} << (shifted ? 63 : 64);
-  const u128 q1 = dividend / y.sig;
-  const u128 r1 = dividend % y.sig;
-  const u128 q2 = (r1 << 64) / y.sig;
-  const u128 r2 = (r1 << 64) % y.sig;
-  const u128 sig = (q1 << 64) | q2 | (r2 != 0 ? 1 : 0);
-  return soft_round_pack(negative, x.exp - y.exp - (shifted ? 0 : 1), sig);
+  const auto q = div_128_by_64(shift_left({0, x.sig}, shifted ? 63 : 64), y.sig);
+  const std::uint64_t r = q.remainder;
+  constexpr std::uint64_t kAboveHalf = (std::uint64_t{1} << 63) | 1;
+  const std::uint64_t below = r == 0 ? 0 : r < y.sig - r ? 1 : kAboveHalf;
+  return round64(negative, x.exp - y.exp - (shifted ? 0 : 1), {q.quotient, below});
 }
 
-float soft_to_single(const SoftExtended& x) {
+float soft_to_single(const SoftExtended& x, Rounding rounding) {
   const std::uint32_t sign = x.negative ? 0x80000000u : 0;
-  switch (x.kind) {
-    case Kind::kZero:
-      return std::bit_cast<float>(sign);
-    case Kind::kInf:
-      return std::bit_cast<float>(sign | 0x7F800000u);
-    case Kind::kNaN:
-      return std::bit_cast<float>(sign | 0x7F800000u |
-                                  static_cast<std::uint32_t>((x.sig >> 40) & 0x7FFFFF));
-    case Kind::kFinite:
-      break;
+  constexpr std::uint32_t kInfinityBits = 0x7F800000u;
+  if (x.kind == Kind::kNaN) {
+    return std::bit_cast<float>(sign | kInfinityBits |
+                                static_cast<std::uint32_t>((x.sig >> 40) & 0x7FFFFF));
   }
-  // Subnormal single: units of 2^-149, one rounding at that precision. A
-  // carry into 2^23 units is the smallest normal, which the bits spell out.
-  if (x.exp < -126) {
-    const auto units = round_shift(x.sig, -86 - x.exp);  // sig * 2^(exp - 63 + 149)
-    return std::bit_cast<float>(sign | static_cast<std::uint32_t>(units));
-  }
-  // Normal single: 24 significant bits. Adding the significand (hidden bit
-  // included) to the exponent field one below lets a carry bump the exponent.
-  const std::uint64_t m = round_shift(x.sig, 40);
-  const std::uint64_t magnitude = (static_cast<std::uint64_t>(x.exp + 126) << 23) + m;
-  if (magnitude >= 0x7F800000u) return std::bit_cast<float>(sign | 0x7F800000u);
-  return std::bit_cast<float>(sign | static_cast<std::uint32_t>(magnitude));
+  const SoftExtended r = x.kind == Kind::kFinite ? round_pack(x.negative, x.exp, {x.sig, 0},
+                                                              Precision::kSingle, rounding)
+                                                 : x;
+  if (r.kind == Kind::kZero) return std::bit_cast<float>(sign);
+  if (r.kind == Kind::kInf) return std::bit_cast<float>(sign | kInfinityBits);
+  // A normal single's 24 bits stand at the top of the significand (the
+  // leading one is implied); a subnormal's lower, in units of 2^-149.
+  const auto magnitude =
+      r.exp < -126 ? static_cast<std::uint32_t>(r.sig >> (-86 - r.exp))
+                   : static_cast<std::uint32_t>(r.exp + 127) << 23 |
+                         (static_cast<std::uint32_t>(r.sig >> 40) & 0x7FFFFF);
+  return std::bit_cast<float>(sign | magnitude);
 }
 
 }  // namespace platform

@@ -1,36 +1,20 @@
-// Integer arithmetic on an x87-style extended value: a sign, a 64-bit
-// significand and an exponent far wider than the x87's 15 bits. Each
-// operation rounds to nearest-even with a 64-bit significand, as an x87 unit
-// with 64-bit precision control does; the wide exponent means intermediates
-// never overflow or underflow, which matches the x87 for every expression of
-// a few operations on singles (their values stay within 2^-450 .. 2^+400).
+// Integer arithmetic on the x87-style extended value of platform/round_pack.h.
+// Each operation rounds to nearest-even with a 64-bit significand, as an x87
+// unit with 64-bit precision control does; the wide exponent means
+// intermediates never overflow or underflow, which matches the x87 for every
+// expression of a few operations on singles (their values stay within
+// 2^-450 .. 2^+400).
 // Infinities and NaNs follow the x87 unit (see soft_nan below).
 #ifndef GAUSS_PLATFORM_SOFT_EXTENDED_H_
 #define GAUSS_PLATFORM_SOFT_EXTENDED_H_
 
-#include <cstdint>
+#include "platform/round_pack.h"
 
 namespace platform {
-
-struct SoftExtended {
-  enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNaN };
-  Kind kind;
-  bool negative;
-  // kFinite: value = sig * 2^(exp - 63), bit 63 of sig set.
-  std::int32_t exp;
-  // kNaN: the x87 significand, bits 63 (integer) and 62 (quiet) set.
-  std::uint64_t sig;
-};
 
 // The x87 "real indefinite": the NaN an invalid operation gives.
 inline constexpr SoftExtended kSoftDefaultNaN{SoftExtended::Kind::kNaN, true, 0,
                                               0xC000000000000000u};
-
-// Rounds sig * 2^(exp - 127) to nearest-even with a 64-bit significand. The
-// one place where a result is rounded; every operation below ends in it.
-// Precondition: none on sig (zero gives a zero of the given sign; any
-// normalisation is done here); exp is far from the int32 limits.
-SoftExtended soft_round_pack(bool negative, std::int32_t exp, unsigned __int128 sig);
 
 // Exact widening of a single (subnormals included). A signalling NaN comes
 // out quiet, as an x87 load makes it.
@@ -51,11 +35,12 @@ SoftExtended soft_sub(const SoftExtended& x, const SoftExtended& y);
 SoftExtended soft_mul(const SoftExtended& x, const SoftExtended& y);
 SoftExtended soft_div(const SoftExtended& x, const SoftExtended& y);
 
-// Store to a single: nearest-even, subnormal singles rounded once at their
-// own precision, overflow to infinity; a NaN keeps its sign and the top 23
-// bits of its significand.
+// Store to a single: one rounding at the single's precision in the
+// direction (the x87 store rounds to nearest-even), subnormal singles
+// rounded at their own precision, 2^128 and beyond an infinity; a NaN keeps
+// its sign and the top 23 bits of its significand.
 // Precondition: none.
-float soft_to_single(const SoftExtended& x);
+float soft_to_single(const SoftExtended& x, Rounding rounding = Rounding::kNearestEven);
 
 }  // namespace platform
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <random>
 
+#include "support/bits.h"
 #include "support/gmp_rounding.h"
 
 namespace {
 
 using platform::SoftExtended;
 using Kind = SoftExtended::Kind;
-using u128 = unsigned __int128;
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
@@ -20,7 +20,7 @@ SoftExtended finite(bool negative, std::int32_t exp, std::uint64_t sig) {
   return {Kind::kFinite, negative, exp, sig};
 }
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using testing_support::bits;
 
 void expect_same(const SoftExtended& got, const SoftExtended& want, const char* what) {
   EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(want.kind)) << what;
@@ -31,31 +31,6 @@ void expect_same(const SoftExtended& got, const SoftExtended& want, const char* 
   if (want.kind == Kind::kFinite || want.kind == Kind::kNaN) {
     EXPECT_EQ(got.sig, want.sig) << what << std::hex << " got " << got.sig << " want " << want.sig;
   }
-}
-
-TEST(SoftRoundPack, RoundsTo64BitsNearestEven) {
-  struct Case {
-    const char* what;
-    u128 sig;  // value = sig * 2^(exp - 127)
-    std::int32_t exp;
-    std::int32_t want_exp;
-    std::uint64_t want_sig;
-  };
-  const u128 one = u128{kTop} << 64;
-  const Case cases[] = {
-      {"exact", one, 0, 0, kTop},
-      {"unnormalised input", 1, 127, 0, kTop},
-      {"below half", one | ((u128{1} << 63) - 1), 0, 0, kTop},
-      {"tie, even stays", one | (u128{1} << 63), 0, 0, kTop},
-      {"tie, odd goes up", one | (u128{3} << 63), 0, 0, kTop + 2},
-      {"above half", one | (u128{1} << 63) | 1, 0, 0, kTop + 1},
-      {"carry into the next binade", ~u128{0}, 5, 6, kTop},
-  };
-  for (const Case& c : cases) {
-    expect_same(platform::soft_round_pack(true, c.exp, c.sig), finite(true, c.want_exp, c.want_sig),
-                c.what);
-  }
-  expect_same(platform::soft_round_pack(true, 7, 0), {Kind::kZero, true, 0, 0}, "zero");
 }
 
 TEST(SoftWiden, IsExactForEveryKindOfSingle) {
@@ -195,7 +170,7 @@ using testing_support::Q;
 Q to_q(const SoftExtended& x) {
   Q r;
   mpq_set_ui(r.get(), 1, 1);
-  mpz_set_ui(mpq_numref(r.get()), x.sig);
+  testing_support::set_u64(mpq_numref(r.get()), x.sig);
   const long e = x.exp - 63;
   if (e >= 0) mpq_mul_2exp(r.get(), r.get(), static_cast<unsigned long>(e));
   else mpq_div_2exp(r.get(), r.get(), static_cast<unsigned long>(-e));

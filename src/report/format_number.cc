@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/uint128.h"
+
 namespace report {
 namespace {
-
-using u128 = unsigned __int128;
 
 // "00" "01" ... "99": two digits per lookup.
 constexpr std::array<char, 200> kPairs = [] {
@@ -69,28 +69,37 @@ inline char* put_zeros(char* p, int count) {
   return p + count;
 }
 
+// 10^0 to 10^38, the largest power below 2^128; from 10^20 on as products
+// of two 64-bit powers.
+constexpr std::array<platform::Uint128, 39> kPow10 = [] {
+  std::array<platform::Uint128, 39> t{};
+  t[0] = {0, 1};
+  for (int k = 1; k <= 19; ++k) t[k] = {0, t[k - 1].lo * 10};
+  for (int k = 20; k <= 38; ++k) t[k] = platform::mul_64x64(t[k - 19].lo, t[19].lo);
+  return t;
+}();
+
 // An integer of at least 10^18 (the single's exact value m * 2^shift): 18
 // significant digits, the rest zeros, then as many zero decimals as the
 // 40-digit limit leaves.
 char* put_huge(char* p, std::uint32_t m, int shift) {
-  // Exact value, then digit count.
-  const u128 value = static_cast<u128>(m) << shift;
-  u128 limit = 10;
-  int digits = 1;
-  while (digits < 39 && value >= limit) {
-    limit *= 10;
-    ++digits;
-  }
-  // Round to 18 significant digits. No tie can arise: the value is a
-  // multiple of 2^36 and a tie at 10^k would need exactly 2^(k-1), k <= 21.
+  // Exact value, then digit count: 19 at least, 39 at most (below 2^128).
+  const platform::Uint128 value = platform::shift_left({0, m}, shift);
+  int digits = 19;
+  while (digits < 39 && value >= kPow10[digits]) ++digits;
+  // Round to 18 significant digits: the 19th decides. No tie can arise: the
+  // value is a multiple of 2^36 and a tie at 10^k would need exactly
+  // 2^(k-1), k <= 21. The first 19 digits come from at most two divisions
+  // by 64-bit powers of ten.
   const int dropped = digits - kMaxSignificant;
-  u128 scale = 1;
-  for (int i = 0; i < dropped; ++i) scale *= 10;
-  u128 head = value / scale;
-  if (value % scale >= scale / 2) ++head;
+  platform::Uint128 first = value;
+  for (int k = dropped - 1; k > 0; k -= 19) {
+    first = platform::div_rem(first, kPow10[k < 19 ? k : 19].lo).quotient;
+  }
+  const std::uint64_t head = first.lo / 10 + (first.lo % 10 >= 5 ? 1 : 0);
   // The head keeps 18 digits: no single lies close enough below a power of
   // ten to carry into a 19th.
-  p = put_digits(p, static_cast<std::uint64_t>(head), kMaxSignificant);
+  p = put_digits(p, head, kMaxSignificant);
   p = put_zeros(p, dropped);
   // At least one decimal stays: a single has at most 39 integer digits.
   *p++ = '.';

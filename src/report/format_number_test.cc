@@ -19,6 +19,9 @@
 #include <gmp.h>
 #endif
 
+#include "support/bits.h"
+#include "support/environment.h"
+
 namespace report {
 namespace {
 
@@ -27,13 +30,11 @@ constexpr std::uint32_t kLast18Digits = 0x5D5E0B6B;  // 999999984306749440, belo
 constexpr std::uint32_t kLargest = 0x7F7FFFFF;
 constexpr std::uint32_t kSign = 0x80000000;
 
-#ifdef __aarch64__
-constexpr bool kEmulated = true;  // the cross build runs under qemu: sample less
-#else
-constexpr bool kEmulated = false;
-#endif
+using testing_support::exhaustive;
+using testing_support::single;
 
-float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+// Under an emulator the samples are thinner.
+const bool kEmulated = testing_support::emulated();
 
 // Runs one conversion into a buffer filled with a marker and checks that
 // nothing past the returned end (or the documented room) was touched.
@@ -237,12 +238,7 @@ std::uint64_t threaded(std::uint32_t first, std::uint32_t last, Body body) {
   return bad;
 }
 
-// The whole sweep takes minutes; it runs when GAUSS_EXHAUSTIVE=1 is set.
-bool exhaustive() {
-  const char* e = std::getenv("GAUSS_EXHAUSTIVE");
-  return e != nullptr && std::strcmp(e, "1") == 0;
-}
-
+// The whole sweeps take minutes; they run when GAUSS_EXHAUSTIVE=1 is set.
 TEST(FormatNumber, ExhaustiveAgreesWithGlibc) {
   if (!exhaustive()) GTEST_SKIP() << "set GAUSS_EXHAUSTIVE=1 for every pattern below 10^18";
   EXPECT_EQ(threaded(0, kLast18Digits,
@@ -266,12 +262,17 @@ std::string exact_digits(std::uint32_t bits) {
   s.resize(std::strlen(s.c_str()));
   return s;
 #else
-  unsigned __int128 z = static_cast<unsigned __int128>(m) << shift;
-  std::string s;
-  do {
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(z % 10)));
-    z /= 10;
-  } while (z != 0);
+  // Doubling the decimal string, apart from any 128-bit arithmetic.
+  std::string s = std::to_string(m);
+  for (int i = 0; i < shift; ++i) {
+    int carry = 0;
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+      const int twice = (*it - '0') * 2 + carry;
+      *it = static_cast<char>('0' + twice % 10);
+      carry = twice / 10;
+    }
+    if (carry != 0) s.insert(s.begin(), '1');
+  }
   return s;
 #endif
 }

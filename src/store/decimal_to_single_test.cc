@@ -9,7 +9,7 @@
 #include "support/bits.h"
 
 #ifdef GAUSS_HAVE_GMP
-#include <gmp.h>
+#include "support/gmp_rounding.h"
 #endif
 
 namespace store {
@@ -100,9 +100,7 @@ TEST(Pow10Table, EntriesAreTheRoundedPowers) {
     // |10^k - significand * 2^exp2| must be at most half a unit, with an
     // exact tie only for an even significand.
     mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(k));
-    mpz_set_ui(m, static_cast<unsigned long>(p.significand >> 32));
-    mpz_mul_2exp(m, m, 32);
-    mpz_add_ui(m, m, static_cast<unsigned long>(p.significand & 0xFFFFFFFFu));
+    testing_support::set_u64(m, p.significand);
     if (p.exp2 >= 0) {
       mpz_mul_2exp(m, m, static_cast<unsigned long>(p.exp2));
       mpz_sub(twice_rest, power, m);

@@ -22,8 +22,6 @@ constexpr int kKeptDigits = 18;
 // stops growing here so thousands of exponent digits never wrap it.
 constexpr std::int64_t kExponentCap = 1'000'000'000;
 
-// Blank, tab, line feed, vertical tab, form feed.
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\f'); }
 bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 
 // The mantissa so far: the first 18 significant digits exactly; exp10
@@ -74,10 +72,23 @@ int first_nonzero_byte(std::uint64_t x) {
   return nonzero ? std::countr_zero(nonzero) / 8 : 8;
 }
 
-// The eight bytes at p, the first in the low byte.
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+
+// v with its bytes in the opposite order.
+constexpr std::uint64_t byte_reversed(std::uint64_t v) {
+  std::uint64_t r = 0;
+  for (int i = 0; i < 8; ++i, v >>= 8) r = (r << 8) | (v & 0xFF);
+  return r;
+}
+static_assert(byte_reversed(0x0102030405060708u) == 0x0807060504030201u);
+
+// The eight bytes at p, the first in the low byte: one plain load on a
+// little-endian host, its bytes reversed on a big-endian one.
 std::uint64_t load_eight(const unsigned char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = byte_reversed(w);
   return w;
 }
 
@@ -240,12 +251,12 @@ bool take_word(Cursor& in, const char* word) {
 
 }  // namespace
 
-bool scan_number(platform::TextFile& in_file, float* out) {
+Scan scan_number(platform::TextFile& in_file, float* out) {
   Cursor in(in_file);
 
   // White space.
   int c = in.peek();
-  while (is_space(c)) {
+  while (is_white_space(c)) {
     in.take();
     c = in.peek();
   }
@@ -254,7 +265,7 @@ bool scan_number(platform::TextFile& in_file, float* out) {
   if (const unsigned char* p = in.ahead(kInBlock)) {
     if (const unsigned char* end = scan_in_block(p, out)) {
       in.take_to(end);
-      return true;
+      return Scan::kNumber;
     }
   }
 
@@ -267,17 +278,17 @@ bool scan_number(platform::TextFile& in_file, float* out) {
     c = in.peek();
     const std::uint32_t sign = negative ? 0x80000000u : 0;
     if (c == 'I') {
-      if (!take_word(in, "INF")) return false;
+      if (!take_word(in, "INF")) return Scan::kNoNumber;
       *out = std::bit_cast<float>(sign | 0x7F800000u);
-      return true;
+      return Scan::kNumber;
     }
     if (c == 'N') {
-      if (!take_word(in, "NAN")) return false;
+      if (!take_word(in, "NAN")) return Scan::kNoNumber;
       *out = std::bit_cast<float>(sign | 0x7FC00000u);
-      return true;
+      return Scan::kNumber;
     }
   } else if (!is_digit(c) && c != '.') {
-    return false;  // left unread: it cannot begin a number
+    return c == kEnd ? Scan::kEnd : Scan::kStuck;  // left unread
   }
 
   // Mantissa: digits with at most one point.
@@ -289,7 +300,7 @@ bool scan_number(platform::TextFile& in_file, float* out) {
     in.take_digits(m, true);
     c = in.peek();
   }
-  if (!m.any_digit) return false;  // sign and point consumed
+  if (!m.any_digit) return Scan::kNoNumber;  // sign and point consumed
 
   // Exponent: a mark with no digit counts as 0.
   if (c == 'e' || c == 'E') {
@@ -312,7 +323,7 @@ bool scan_number(platform::TextFile& in_file, float* out) {
   }
 
   *out = decimal_to_single(negative, m.digits, m.exp10);
-  return true;
+  return Scan::kNumber;
 }
 
 }  // namespace store

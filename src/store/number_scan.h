@@ -1,4 +1,4 @@
-// Reading one number from the system file, as readmatrix takes it.
+// Reading one number from the system file, as the reading of a system takes it.
 #ifndef GAUSS_STORE_NUMBER_SCAN_H_
 #define GAUSS_STORE_NUMBER_SCAN_H_
 
@@ -6,10 +6,23 @@
 
 namespace store {
 
+// The white space between numbers: blank, tab, line feed, vertical tab,
+// form feed.
+inline bool is_white_space(int c) { return c == ' ' || (c >= '\t' && c <= '\f'); }
+
+// What one read did.
+enum class Scan {
+  kNumber,    // formed a number and stored it
+  kNoNumber,  // took a sign, a point or part of a word, but formed no number
+  kStuck,     // met a character that cannot begin a number and left it
+              // unread: every later read stops at it too
+  kEnd,       // the content ended before a number began
+};
+
 // Skips white space, takes the longest text that forms a number and stores
-// its single into *out, leaving the character that ends it unread. Returns
-// false, storing nothing, where no number can be formed.
-bool scan_number(platform::TextFile& in, float* out);
+// its single into *out, leaving the character that ends it unread. Stores
+// nothing unless it returns kNumber.
+Scan scan_number(platform::TextFile& in, float* out);
 
 }  // namespace store
 

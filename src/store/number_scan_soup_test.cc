@@ -104,10 +104,16 @@ TEST(NumberScanSoup, AgreesWithAPlainReadingAtEveryBlockSize) {
     // Each read agrees; a read that takes nothing is the last one tried.
     for (int reads = 0; reads < 256; ++reads) {
       const Outcome want = reference_read(text, pos);
+      std::size_t begin = pos;  // where the read's number would begin
+      while (begin < text.size() && space(text[begin])) ++begin;
+      const Scan want_scan = want.stored           ? Scan::kNumber
+                             : want.next > begin   ? Scan::kNoNumber
+                             : begin < text.size() ? Scan::kStuck
+                                                   : Scan::kEnd;
       float out = 0;
-      const bool stored = scan_number(*in, &out);
-      ASSERT_EQ(stored, want.stored) << '"' << text << "\" at " << pos;
-      if (stored) {
+      const Scan got = scan_number(*in, &out);
+      ASSERT_EQ(got, want_scan) << '"' << text << "\" at " << pos;
+      if (got == Scan::kNumber) {
         ASSERT_EQ(bits(out), want.bits) << '"' << text << "\" at " << pos;
       }
       const int next = want.next < text.size() ? static_cast<unsigned char>(text[want.next])

@@ -19,22 +19,29 @@ using testing_support::bits;
 constexpr std::size_t kChunks[] = {1, 2, 3, 5, 1 << 20};
 
 struct Read {
-  bool stored;
+  Scan outcome;
   std::uint32_t bits;  // what *out holds afterwards (a sentinel if not stored)
   std::string rest;    // the unread text after the read
 };
 
 constexpr std::uint32_t kSentinel = 0x12345678;
 
+// A text followed by this is read by the one-pass route for numbers well
+// inside the block (given a block that holds it all); bare, the texts are
+// shorter than that route's window and take the careful route. No number
+// goes on into a 'z', and it is not white space, so every read stops
+// before the padding and leaves it unread.
+const std::string kPadding(80, 'z');
+
 Read read_one(const std::string& text, std::size_t chunk) {
   auto in = testing_support::text_file(text, chunk);
   float out;
   std::uint32_t sentinel = kSentinel;
   std::memcpy(&out, &sentinel, sizeof out);
-  const bool stored = scan_number(*in, &out);
+  const Scan outcome = scan_number(*in, &out);
   std::string rest;
   for (int c; (c = in->getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
-  return {stored, bits(out), rest};
+  return {outcome, bits(out), rest};
 }
 
 // Expected bit patterns come from exact rational arithmetic of the same
@@ -151,76 +158,85 @@ constexpr BitsCase kBitsCases[] = {
 TEST(ScanNumber, TableOfTexts) {
   for (const std::size_t chunk : kChunks) {
     for (const BitsCase& c : kBitsCases) {
-      const Read r = read_one(c.text, chunk);
-      EXPECT_TRUE(r.stored) << c.text << " chunk " << chunk;
-      EXPECT_EQ(r.bits, c.bits) << c.text << " chunk " << chunk << std::hex << " got 0x"
-                                << r.bits << " want 0x" << c.bits;
-      EXPECT_EQ(r.rest, "") << c.text << " chunk " << chunk;
+      for (const std::string& padding : {std::string(), kPadding}) {
+        const Read r = read_one(c.text + padding, chunk);
+        const char* const padded = padding.empty() ? "" : " padded";
+        EXPECT_EQ(r.outcome, Scan::kNumber) << c.text << padded << " chunk " << chunk;
+        EXPECT_EQ(r.bits, c.bits) << c.text << padded << " chunk " << chunk << std::hex
+                                  << " got 0x" << r.bits << " want 0x" << c.bits;
+        EXPECT_EQ(r.rest, padding) << c.text << padded << " chunk " << chunk;
+      }
     }
   }
 }
 
-// After each read: stored or not, the value, and the text still unread.
+// After each read: what it did, the value, and the text still unread.
 struct ConsumeCase {
   const char* text;
-  bool stored;
+  Scan outcome;
   std::uint32_t bits;
   const char* rest;
 };
 
 constexpr ConsumeCase kConsumeCases[] = {
-    {"", false, kSentinel, ""},
-    {" \t\n\v\f", false, kSentinel, ""},
-    {" \t\n\v\f7x", true, 0x40E00000, "x"},
-    {"12abc", true, 0x41400000, "abc"},
-    {"1,2", true, 0x3F800000, ",2"},
-    {"-5-", true, 0xC0A00000, "-"},
-    {"1.2.3", true, 0x3F99999A, ".3"},
-    {"0x1p3", true, 0x00000000, "x1p3"},
+    {"", Scan::kEnd, kSentinel, ""},
+    {" \t\n\v\f", Scan::kEnd, kSentinel, ""},
+    {" \t\n\v\f7x", Scan::kNumber, 0x40E00000, "x"},
+    {"12abc", Scan::kNumber, 0x41400000, "abc"},
+    {"1,2", Scan::kNumber, 0x3F800000, ",2"},
+    {"-5-", Scan::kNumber, 0xC0A00000, "-"},
+    {"1.2.3", Scan::kNumber, 0x3F99999A, ".3"},
+    {"0x1p3", Scan::kNumber, 0x00000000, "x1p3"},
     // Cannot begin a number: left unread.
-    {"x1", false, kSentinel, "x1"},
-    {"INF", false, kSentinel, "INF"},
-    {"NAN", false, kSentinel, "NAN"},
-    {"e5", false, kSentinel, "e5"},
-    {"\x80", false, kSentinel, "\x80"},
+    {"x1", Scan::kStuck, kSentinel, "x1"},
+    {"INF", Scan::kStuck, kSentinel, "INF"},
+    {"NAN", Scan::kStuck, kSentinel, "NAN"},
+    {"e5", Scan::kStuck, kSentinel, "e5"},
+    {"\x80", Scan::kStuck, kSentinel, "\x80"},
     // A sign or a point with no digit: consumed.
-    {"-", false, kSentinel, ""},
-    {"- 5", false, kSentinel, " 5"},
-    {"+-5", false, kSentinel, "-5"},
-    {".", false, kSentinel, ""},
-    {".x", false, kSentinel, "x"},
-    {"-.x", false, kSentinel, "x"},
-    {"+.e5", false, kSentinel, "e5"},
-    {"-.5x", true, 0xBF000000, "x"},
-    {"5.e2", true, 0x43FA0000, ""},
+    {"-", Scan::kNoNumber, kSentinel, ""},
+    {"- 5", Scan::kNoNumber, kSentinel, " 5"},
+    {"+-5", Scan::kNoNumber, kSentinel, "-5"},
+    {".", Scan::kNoNumber, kSentinel, ""},
+    {".x", Scan::kNoNumber, kSentinel, "x"},
+    {"-.x", Scan::kNoNumber, kSentinel, "x"},
+    {"+.e5", Scan::kNoNumber, kSentinel, "e5"},
+    {"-.5x", Scan::kNumber, 0xBF000000, "x"},
+    {"5.e2", Scan::kNumber, 0x43FA0000, ""},
     // An exponent mark with or without its sign: consumed, exponent 0.
-    {"1ex", true, 0x3F800000, "x"},
-    {"1e+x", true, 0x3F800000, "x"},
-    {"1E- 2", true, 0x3F800000, " 2"},
-    {"1e5e5", true, 0x47C35000, "e5"},
-    {"1e--5", true, 0x3F800000, "-5"},
+    {"1ex", Scan::kNumber, 0x3F800000, "x"},
+    {"1e+x", Scan::kNumber, 0x3F800000, "x"},
+    {"1E- 2", Scan::kNumber, 0x3F800000, " 2"},
+    {"1e5e5", Scan::kNumber, 0x47C35000, "e5"},
+    {"1e--5", Scan::kNumber, 0x3F800000, "-5"},
     // The words: the longest text that forms a number.
-    {"-INFINITY", true, 0xFF800000, "INITY"},
-    {"-NAN(1)", true, 0xFFC00000, "(1)"},
-    {"+INF5", true, 0x7F800000, "5"},
+    {"-INFINITY", Scan::kNumber, 0xFF800000, "INITY"},
+    {"-NAN(1)", Scan::kNumber, 0xFFC00000, "(1)"},
+    {"+INF5", Scan::kNumber, 0x7F800000, "5"},
     // An incomplete word: the sign and the matching capitals consumed.
-    {"-IN5", false, kSentinel, "5"},
-    {"-IX", false, kSentinel, "X"},
-    {"-I", false, kSentinel, ""},
-    {"+NAX", false, kSentinel, "X"},
-    {"-NA", false, kSentinel, ""},
-    {"-inf", false, kSentinel, "inf"},
-    {"-NaN", false, kSentinel, "aN"},
+    {"-IN5", Scan::kNoNumber, kSentinel, "5"},
+    {"-IX", Scan::kNoNumber, kSentinel, "X"},
+    {"-I", Scan::kNoNumber, kSentinel, ""},
+    {"+NAX", Scan::kNoNumber, kSentinel, "X"},
+    {"-NA", Scan::kNoNumber, kSentinel, ""},
+    {"-inf", Scan::kNoNumber, kSentinel, "inf"},
+    {"-NaN", Scan::kNoNumber, kSentinel, "aN"},
 };
 
 TEST(ScanNumber, WhatEachReadConsumes) {
   for (const std::size_t chunk : kChunks) {
     for (const ConsumeCase& c : kConsumeCases) {
-      const Read r = read_one(c.text, chunk);
-      EXPECT_EQ(r.stored, c.stored) << c.text << " chunk " << chunk;
-      EXPECT_EQ(r.bits, c.bits) << c.text << " chunk " << chunk << std::hex << " got 0x"
-                                << r.bits;
-      EXPECT_EQ(r.rest, c.rest) << c.text << " chunk " << chunk;
+      for (const std::string& padding : {std::string(), kPadding}) {
+        const Read r = read_one(c.text + padding, chunk);
+        const char* const padded = padding.empty() ? "" : " padded";
+        // Where the bare text ends before a number begins, the padding's
+        // first character is what the read meets instead.
+        const Scan outcome = !padding.empty() && c.outcome == Scan::kEnd ? Scan::kStuck : c.outcome;
+        EXPECT_EQ(r.outcome, outcome) << c.text << padded << " chunk " << chunk;
+        EXPECT_EQ(r.bits, c.bits) << c.text << padded << " chunk " << chunk << std::hex
+                                  << " got 0x" << r.bits;
+        EXPECT_EQ(r.rest, c.rest + padding) << c.text << padded << " chunk " << chunk;
+      }
     }
   }
 }
@@ -231,22 +247,22 @@ TEST(ScanNumber, ReadsInSequenceAcrossBlocks) {
   for (const std::size_t chunk : kChunks) {
     auto in = testing_support::text_file(text, chunk);
     float v = 0;
-    ASSERT_TRUE(scan_number(*in, &v));
+    ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x40000000u);
-    EXPECT_FALSE(scan_number(*in, &v));
-    ASSERT_TRUE(scan_number(*in, &v));
+    EXPECT_EQ(scan_number(*in, &v), Scan::kNoNumber);
+    ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x40A00000u);
-    ASSERT_TRUE(scan_number(*in, &v));
+    ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x41480000u);
-    ASSERT_TRUE(scan_number(*in, &v));
+    ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x80000000u);
     // The letter stops every later read.
-    EXPECT_FALSE(scan_number(*in, &v));
-    EXPECT_FALSE(scan_number(*in, &v));
+    EXPECT_EQ(scan_number(*in, &v), Scan::kStuck);
+    EXPECT_EQ(scan_number(*in, &v), Scan::kStuck);
     EXPECT_EQ(in->getc(), 'x');
-    ASSERT_TRUE(scan_number(*in, &v));
+    ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x41100000u);
-    EXPECT_FALSE(scan_number(*in, &v));
+    EXPECT_EQ(scan_number(*in, &v), Scan::kEnd);
     EXPECT_TRUE(in->eof());
   }
 }
@@ -254,11 +270,11 @@ TEST(ScanNumber, ReadsInSequenceAcrossBlocks) {
 TEST(ScanNumber, CarriageReturnsAndCtrlZNeverReachTheReader) {
   auto in = testing_support::text_file("1\r2\r\n3\x1A" "4");
   float v = 0;
-  ASSERT_TRUE(scan_number(*in, &v));
+  ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
   EXPECT_EQ(bits(v), 0x41400000u);  // 12
-  ASSERT_TRUE(scan_number(*in, &v));
+  ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
   EXPECT_EQ(bits(v), 0x40400000u);
-  EXPECT_FALSE(scan_number(*in, &v));
+  EXPECT_EQ(scan_number(*in, &v), Scan::kEnd);
 }
 
 // Huge texts: the counters saturate or stay far from their limits.
@@ -287,7 +303,7 @@ TEST(ScanNumber, HugeMantissasAndExponents) {
   for (const std::size_t chunk : {std::size_t{4093}, std::size_t{1} << 20}) {
     for (const HugeCase& c : cases) {
       const Read r = read_one(c.text + " 7", chunk);
-      EXPECT_TRUE(r.stored);
+      EXPECT_EQ(r.outcome, Scan::kNumber);
       EXPECT_EQ(r.bits, c.bits) << c.text.size() << "-character text " << c.text.substr(0, 8);
       EXPECT_EQ(r.rest, " 7");
     }

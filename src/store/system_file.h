@@ -1,26 +1,41 @@
-// The system file: counting its equations and reading its numbers into
-// the store.
+// The system file: counting its equations and reading its numbers into a
+// system, one character after another. These are the reference for the
+// readers that split a large file over several threads.
 #ifndef GAUSS_STORE_SYSTEM_FILE_H_
 #define GAUSS_STORE_SYSTEM_FILE_H_
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 
+#include "platform/progress.h"
 #include "platform/text_file.h"
+#include "store/system.h"
 
 namespace store {
 
-// The system file while it is open; null while it is closed (or when an
-// opening failed, in which case every read fails).
-extern std::unique_ptr<platform::TextFile> InFile;
+// Reads in to its end and returns its number of non-empty lines: a line
+// counts if it holds any character before its line feed or the end. Counted
+// wide, so a file of too many lines is reported with its true count. Where
+// progress is given, reports the bytes read to it.
+std::int64_t count_equations(platform::TextFile& in, platform::Progress* progress = nullptr);
 
-// Reads InFile to its end and adds its number of non-empty lines to N: a
-// line counts if it holds any character before its line feed or the end.
-void count_num_lines();
+// The line feeds in content p[0..n) that end a counted line, that is, that
+// follow a character other than a line feed; *nelf says whether the content
+// before p ends inside a non-empty line, and is left saying it of p[0..n).
+std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 
-// Reads N*(N+1) numbers from InFile: for each equation its N coefficients
-// into a[i], then its right-hand side into b[i]. A read that forms no number
-// leaves its entry as it was.
-void readmatrix();
+// Reads N*(N+1) numbers from in at its position: for each equation its N
+// coefficients into a(i), then its right-hand side into b[i]. A read that
+// forms no number leaves its entry as it was. Where progress is given,
+// reports the bytes read to it.
+void read_system(platform::TextFile& in, System& system, platform::Progress* progress = nullptr);
+
+// The same from the entry-th number of the system on (entries count in
+// reading order: a(0)[0..N), b[0], a(1)[0..N), b[1], ...), the earlier
+// entries left as they are.
+// Precondition: 0 <= entry <= N*(N+1).
+void read_entries(platform::TextFile& in, System& system, std::int64_t entry,
+                  platform::Progress* progress = nullptr);
 
 }  // namespace store
 

@@ -37,42 +37,42 @@ TEST(SystemFile, LoadsAsTheExamplesSay) {
   };
   for (const LoadCase& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
-      load(c.text, chunk);
-      EXPECT_EQ(store::N, c.n) << c.name;
-      EXPECT_EQ(testing_support::matrix(), c.a) << c.name;
-      EXPECT_EQ(testing_support::rhs(), c.b) << c.name;
-      EXPECT_EQ(testing_support::solution(), Vec(c.n, 0.0f)) << c.name;
-      testing_support::release();
+      const store::System s = load(c.text, chunk);
+      EXPECT_EQ(s.n(), c.n) << c.name;
+      EXPECT_EQ(testing_support::matrix(s), c.a) << c.name;
+      EXPECT_EQ(testing_support::rhs(s), c.b) << c.name;
+      EXPECT_EQ(testing_support::solution(s), Vec(c.n, 0.0f)) << c.name;
     }
   }
 }
 
 TEST(SystemFile, CountLeavesTheStreamAtItsEnd) {
-  store::N = 0;
-  store::InFile = testing_support::text_file("1\n\n2\n3");
-  store::count_num_lines();
-  EXPECT_EQ(store::N, 3);
-  EXPECT_TRUE(store::InFile->eof());
-  store::InFile.reset();
-  store::N = 0;
+  std::unique_ptr<platform::TextFile> in = testing_support::text_file("1\n\n2\n3");
+  EXPECT_EQ(store::count_equations(*in), 3);
+  EXPECT_TRUE(in->eof());
+  EXPECT_EQ(in->getc(), platform::TextFile::kEof);
 }
 
 TEST(SystemFile, SecondReadingKeepsWhatNoNumberReaches) {
-  load("2 1 3\n1 -1 0\n");
-  store::a[1][1] = 7;
-  store::b[1] = 9;
-  store::x[0] = 5;
+  store::System s = load("2 1 3\n1 -1 0\n");
+  s.a(1)[1] = 7;
+  s.b()[1] = 9;
+  s.x()[0] = 5;
   // The file now ends early: the entries past its end keep their values.
-  store::InFile = testing_support::text_file("4 5 6 7\n");
-  store::readmatrix();
-  EXPECT_EQ(testing_support::matrix(), (Rows{{4, 5}, {7, 7}}));
-  EXPECT_EQ(testing_support::rhs(), (Vec{6, 9}));
-  EXPECT_EQ(store::x[0], 5);
-  // With no file open every read fails.
-  store::InFile.reset();
-  store::readmatrix();
-  EXPECT_EQ(testing_support::matrix(), (Rows{{4, 5}, {7, 7}}));
-  testing_support::release();
+  store::read_system(*testing_support::text_file("4 5 6 7\n"), s);
+  EXPECT_EQ(testing_support::matrix(s), (Rows{{4, 5}, {7, 7}}));
+  EXPECT_EQ(testing_support::rhs(s), (Vec{6, 9}));
+  EXPECT_EQ(s.x()[0], 5);
+}
+
+TEST(SystemFile, ReadsFromAnEntryOn) {
+  store::System s = load("1 2 3\n4 5 6\n");
+  // Entries in reading order: a(0)[0], a(0)[1], b[0], a(1)[0], ...
+  store::read_entries(*testing_support::text_file("7 8 9 x"), s, 2);
+  EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {8, 9}}));
+  EXPECT_EQ(testing_support::rhs(s), (Vec{7, 6}));
+  store::read_entries(*testing_support::text_file("10 11"), s, 6);
+  EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {8, 9}}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The bit pattern of a single, for comparing results exactly.
+// The bit pattern of a single, for comparing results exactly, and the
+// single of a bit pattern.
 #ifndef GAUSS_TESTS_SUPPORT_BITS_H_
 #define GAUSS_TESTS_SUPPORT_BITS_H_
 
@@ -8,6 +9,7 @@
 namespace testing_support {
 
 inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+inline float single(std::uint32_t u) { return std::bit_cast<float>(u); }
 
 }  // namespace testing_support
 

@@ -1,5 +1,4 @@
-// A console over a typed string, capturing what is written, installed in
-// place of the process-wide one for the fixture's lifetime.
+// A console over a typed string, capturing what is written.
 #ifndef GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
 #define GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
 
@@ -13,12 +12,11 @@ namespace testing_support {
 class CapturedConsole {
  public:
   explicit CapturedConsole(std::string typed = "")
-      : in_(std::move(typed), 5), console_(&in_, &out_) {
-    platform::set_console(&console_);
-  }
-  ~CapturedConsole() { platform::set_console(nullptr); }
+      : in_(std::move(typed), 5), console_(&in_, &out_) {}
   CapturedConsole(const CapturedConsole&) = delete;
   CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+  platform::Console& console() { return console_; }
 
   // Everything written so far.
   const std::string& text() {

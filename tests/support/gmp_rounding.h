@@ -42,6 +42,24 @@ class Q {
   mpq_t v_;
 };
 
+// 64-bit integers into and out of GMP, whose unsigned long may have only
+// 32 bits (32-bit x86).
+inline void set_u64(mpz_ptr z, std::uint64_t v) {
+  mpz_set_ui(z, static_cast<unsigned long>(v >> 32));
+  mpz_mul_2exp(z, z, 32);
+  mpz_add_ui(z, z, static_cast<unsigned long>(v & 0xFFFFFFFFu));
+}
+// The low 64 bits of z >= 0.
+inline std::uint64_t get_u64(mpz_srcptr z) {
+  mpz_t high;
+  mpz_init(high);
+  mpz_tdiv_q_2exp(high, z, 32);
+  const std::uint64_t v = (static_cast<std::uint64_t>(mpz_get_ui(high)) << 32) |
+                          (mpz_get_ui(z) & 0xFFFFFFFFu);
+  mpz_clear(high);
+  return v;
+}
+
 // floor(log2 |q|) for q != 0.
 inline long floor_log2(const Q& q) {
   long e = static_cast<long>(mpz_sizeinbase(mpq_numref(q.get()), 2)) -
@@ -80,7 +98,7 @@ inline std::uint64_t round_scaled(const Q& q, long shift) {
   mpz_mul_2exp(r2, r2, 1);  // compare 2*remainder with the denominator
   const int c = mpz_cmp(r2, mpq_denref(s.get()));
   if (c > 0 || (c == 0 && mpz_odd_p(n))) mpz_add_ui(n, n, 1);
-  const std::uint64_t result = mpz_get_ui(n);
+  const std::uint64_t result = get_u64(n);
   mpz_clear(n);
   mpz_clear(r2);
   return result;
@@ -90,13 +108,13 @@ inline std::uint64_t round_scaled(const Q& q, long shift) {
 inline Q round64(const Q& q) {
   if (q.sign() == 0) return q;
   const long e = floor_log2(q);
-  const unsigned long n = round_scaled(q, 63 - e);  // 2^63 .. 2^64; 2^64 wraps to 0
+  const std::uint64_t n = round_scaled(q, 63 - e);  // 2^63 .. 2^64; 2^64 wraps to 0
   Q r;
   if (n == 0) {
     mpq_set_ui(r.get(), 1, 1);
     mpq_mul_2exp(r.get(), r.get(), 64);
   } else {
-    mpq_set_ui(r.get(), n, 1);
+    set_u64(mpq_numref(r.get()), n);
   }
   if (e - 63 >= 0) mpq_mul_2exp(r.get(), r.get(), static_cast<unsigned long>(e - 63));
   else mpq_div_2exp(r.get(), r.get(), static_cast<unsigned long>(63 - e));

@@ -3,10 +3,12 @@
 #define GAUSS_TESTS_SUPPORT_MEMORY_SOURCE_H_
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/byte_source.h"
 #include "platform/text_file.h"
@@ -14,20 +16,26 @@
 namespace testing_support {
 
 // Serves a string, at most chunk bytes per read, so tests can put block
-// boundaries anywhere.
+// boundaries anywhere. Like a file on disk, it also reads at offsets.
 class MemorySource : public platform::ByteSource {
  public:
   explicit MemorySource(std::string bytes, std::size_t chunk = 1 << 20)
       : bytes_(std::move(bytes)), chunk_(chunk) {}
   long read(unsigned char* buf, std::size_t n) override {
-    const std::size_t k = std::min({n, chunk_, bytes_.size() - pos_});
-    std::memcpy(buf, bytes_.data() + pos_, k);
-    pos_ += k;
-    return static_cast<long>(k);
+    const long k = read_at(pos_, buf, n);
+    pos_ += static_cast<std::size_t>(k);
+    return k;
   }
   bool rewind() override {
     pos_ = 0;
     return true;
+  }
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t k = std::min({n, chunk_, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buf, bytes_.data() + offset, k);
+    return static_cast<long>(k);
   }
 
  private:
@@ -46,6 +54,44 @@ class StringSink : public platform::ByteSink {
  public:
   void write(const char* data, std::size_t n) override { text.append(data, n); }
   std::string text;
+};
+
+// Takes the first room bytes written, then fails as a full device would,
+// or as a pipe whose reader has gone.
+class FailingSink : public platform::ByteSink {
+ public:
+  explicit FailingSink(std::size_t room, bool reader_gone = false) : room_(room) {
+    failure_.reader_gone = reader_gone;
+    std::strcpy(failure_.reason, reader_gone ? "Broken pipe" : "No space left on device");
+  }
+  void write(const char* data, std::size_t n) override {
+    if (failed_) {
+      ++late_writes;
+      return;
+    }
+    const std::size_t k = std::min(n, room_ - text.size());
+    text.append(data, k);
+    failed_ = k < n;
+  }
+  const platform::WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
+
+  std::string text;
+  int late_writes = 0;  // tried after the failure
+
+ private:
+  std::size_t room_;
+  bool failed_ = false;
+  platform::WriteFailure failure_;
+};
+
+// Keeps each write apart, in a list its owner holds (which may outlive it).
+class WritesSink : public platform::ByteSink {
+ public:
+  explicit WritesSink(std::vector<std::string>* writes) : writes_(writes) {}
+  void write(const char* data, std::size_t n) override { writes_->emplace_back(data, n); }
+
+ private:
+  std::vector<std::string>* writes_;
 };
 
 }  // namespace testing_support

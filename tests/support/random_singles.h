@@ -46,6 +46,16 @@ class RandomSingles {
     }
   }
 
+  // Values below 2^12 in magnitude only: zeros of both signs, subnormals,
+  // small integers and full significands around 1.
+  float ordinary() {
+    float v;
+    do {
+      v = next();
+    } while (!(v > -4096.0f && v < 4096.0f));
+    return v;
+  }
+
   std::mt19937_64& engine() { return rng_; }
 
  private:

@@ -1,44 +1,47 @@
-// Loading a system from text into the process-wide store, as a run does.
+// Loading a system from text as a run does, and looking at it.
 #ifndef GAUSS_TESTS_SUPPORT_STORE_FIXTURE_H_
 #define GAUSS_TESTS_SUPPORT_STORE_FIXTURE_H_
 
-#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "store/store.h"
-#include "support/bits.h"
+#include "platform/text_file.h"
+#include "store/system.h"
 #include "store/system_file.h"
+#include "support/bits.h"
 #include "support/memory_source.h"
 
 namespace testing_support {
 
-// Counts, allocates, rewinds and reads, leaving InFile open.
-inline void load(const std::string& text, std::size_t chunk = 1 << 20) {
-  store::N = 0;
-  store::InFile = text_file(text, chunk);
-  store::count_num_lines();
-  store::allocmatrix();
-  store::InFile->rewind();
-  store::readmatrix();
+// A system that must allocate; a test that cannot have it cannot go on.
+inline store::System allocated(std::int64_t n) {
+  std::optional<store::System> s = store::allocate_system(n);
+  if (!s) std::abort();
+  return std::move(*s);
 }
 
-inline void release() {
-  store::InFile.reset();
-  store::freematrix();
-  store::N = 0;
+// Counts, allocates, rewinds and reads, as the run does.
+inline store::System load(const std::string& text, std::size_t chunk = 1 << 20) {
+  std::unique_ptr<platform::TextFile> in = text_file(text, chunk);
+  store::System s = allocated(store::count_equations(*in));
+  in->rewind();
+  store::read_system(*in, s);
+  return s;
 }
 
 using Rows = std::vector<std::vector<float>>;
 
-inline Rows matrix() {
+inline Rows matrix(const store::System& s) {
   Rows m;
-  for (std::int64_t i = 0; i < store::N; ++i) m.emplace_back(store::a[i], store::a[i] + store::N);
+  for (std::int64_t i = 0; i < s.n(); ++i) m.emplace_back(s.a(i), s.a(i) + s.n());
   return m;
 }
-inline std::vector<float> rhs() { return {store::b, store::b + store::N}; }
-inline std::vector<float> solution() { return {store::x, store::x + store::N}; }
+inline std::vector<float> rhs(const store::System& s) { return {s.b(), s.b() + s.n()}; }
+inline std::vector<float> solution(const store::System& s) { return {s.x(), s.x() + s.n()}; }
 
 }  // namespace testing_support
 

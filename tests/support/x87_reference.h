@@ -6,15 +6,15 @@
 // operand loses to a quiet one, unlike a loaded one, so compare quiet NaNs
 // only), works at the default control word (round to nearest, 64-bit
 // precision, exceptions masked) and stores one single.
-#ifndef GAUSS_PLATFORM_X87_REFERENCE_H_
-#define GAUSS_PLATFORM_X87_REFERENCE_H_
+#ifndef GAUSS_TESTS_SUPPORT_X87_REFERENCE_H_
+#define GAUSS_TESTS_SUPPORT_X87_REFERENCE_H_
 
 #include <cfloat>
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define GAUSS_HAVE_X87 1
 
-namespace platform {
+namespace testing_support {
 
 // a - b*m
 inline float x87_sub_mul(float a, float b, float m) {
@@ -44,7 +44,7 @@ inline float x87_sub_div(float b, float s, float a) {
   return r;
 }
 
-}  // namespace platform
+}  // namespace testing_support
 
 #endif
-#endif  // GAUSS_PLATFORM_X87_REFERENCE_H_
+#endif  // GAUSS_TESTS_SUPPORT_X87_REFERENCE_H_
