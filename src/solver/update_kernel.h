@@ -1,5 +1,6 @@
-// The elimination update of one equation by one pivot equation: the
-// innermost loop of the solver.
+// The elimination update of one equation by one pivot equation: the inner
+// loop of the reference elimination, and of the columns in which blocked
+// elimination forms its multipliers.
 #ifndef GAUSS_SOLVER_UPDATE_KERNEL_H_
 #define GAUSS_SOLVER_UPDATE_KERNEL_H_
 

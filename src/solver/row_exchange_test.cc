@@ -1,4 +1,4 @@
-#include "solver/diagonal.h"
+#include "solver/row_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct ExchangeCase {
   Vec b;
 };
 
-TEST(Diagonal, ExchangesAsTheExamplesSay) {
+TEST(RowExchange, ExchangesAsTheExamplesSay) {
   const ExchangeCase cases[] = {
       {"no zero diagonal: unchanged", "2 1 3\n1 -1 0\n", {{2, 1}, {1, -1}}, {3, 0}},
       {"simple exchange", "0 1 1\n1 0 2\n", {{1, 0}, {0, 1}}, {2, 1}},
@@ -37,35 +37,32 @@ TEST(Diagonal, ExchangesAsTheExamplesSay) {
       {"n = 0", "", {}, {}},
   };
   for (const ExchangeCase& c : cases) {
-    testing_support::load(c.text);
-    solver::diagonal();
-    EXPECT_EQ(testing_support::matrix(), c.a) << c.name;
-    EXPECT_EQ(testing_support::rhs(), c.b) << c.name;
-    testing_support::release();
+    store::System s = testing_support::load(c.text);
+    solver::exchange_rows(s);
+    EXPECT_EQ(testing_support::matrix(s), c.a) << c.name;
+    EXPECT_EQ(testing_support::rhs(s), c.b) << c.name;
   }
 }
 
-TEST(Diagonal, MovesEntriesBitForBit) {
-  testing_support::load("-0 2e-45 -NAN 7\n3.4028235e38 -0 1 8\n1 1 +INF 9\n");
-  const Rows before = testing_support::matrix();
-  solver::diagonal();
+TEST(RowExchange, MovesEntriesBitForBit) {
+  store::System s = testing_support::load("-0 2e-45 -NAN 7\n3.4028235e38 -0 1 8\n1 1 +INF 9\n");
+  const Rows before = testing_support::matrix(s);
+  solver::exchange_rows(s);
   // Equation 0 (diagonal -0) takes equation 1, whose a[1][0] and a[0][1] are nonzero.
   using testing_support::bits;
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(bits(store::a[0][k]), bits(before[1][k]));
-    EXPECT_EQ(bits(store::a[1][k]), bits(before[0][k]));
+    EXPECT_EQ(bits(s.a(0)[k]), bits(before[1][k]));
+    EXPECT_EQ(bits(s.a(1)[k]), bits(before[0][k]));
   }
-  EXPECT_EQ(store::b[0], 8);
-  EXPECT_EQ(store::b[1], 7);
-  testing_support::release();
+  EXPECT_EQ(s.b()[0], 8);
+  EXPECT_EQ(s.b()[1], 7);
 }
 
-TEST(Diagonal, NaNIsNotZero) {
-  testing_support::load("+NAN 1 1\n1 5 2\n");
-  solver::diagonal();
-  EXPECT_TRUE(std::isnan(store::a[0][0]));
-  EXPECT_EQ(store::b[0], 1) << "a NaN diagonal entry is left where it is";
-  testing_support::release();
+TEST(RowExchange, NaNIsNotZero) {
+  store::System s = testing_support::load("+NAN 1 1\n1 5 2\n");
+  solver::exchange_rows(s);
+  EXPECT_TRUE(std::isnan(s.a(0)[0]));
+  EXPECT_EQ(s.b()[0], 1) << "a NaN diagonal entry is left where it is";
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Back substitution, and the left side of an equation at a solution, which
+// it and the check share.
+#ifndef GAUSS_SOLVER_BACK_SUBSTITUTION_H_
+#define GAUSS_SOLVER_BACK_SUBSTITUTION_H_
+
+#include <cstdint>
+
+#include "store/system.h"
+
+namespace solver {
+
+// The running sum s = row[j]*x[j] + s for j from `from` to n-1, from s = 0,
+// each step evaluated in extended precision and rounded to a single.
+float left_side(const float* row, const float* x, std::int64_t from, std::int64_t n);
+
+// Fills x from the triangular system, last unknown first:
+// x[i] = (b[i] - left_side(a(i), x, i, N)) / a[i][i].
+// Precondition: x is all zero (each row's sum starts at its diagonal column
+// and relies on it).
+void back_substitute(store::System& system);
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_BACK_SUBSTITUTION_H_

@@ -1,0 +1,76 @@
+#include "solver/block_kernel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/extended.h"
+
+namespace solver {
+
+void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                         std::int64_t to) {
+  for (int r = 0; r < group.count; ++r) {
+    float* const row = group.rows[r];
+    for (int p = 0; p < panel.count; ++p) {
+      // Both convert back exactly: they were singles before widening.
+      const float m = static_cast<float>(group.multipliers[r][p]);
+      const double* const pivot = panel.values + p * panel.stride;
+      // Padding is left alone: with a multiplier that is not finite it would
+      // not stay zero.
+      for (std::int64_t j = from; j < std::min(to, panel.columns); ++j) {
+        row[j] = platform::ext_sub_mul(row[j], static_cast<float>(pivot[j]), m);
+      }
+    }
+  }
+}
+
+namespace {
+
+struct Kernels {
+  NamedKernel list[2];
+  int count = 0;
+};
+
+Kernels find_kernels() {
+  Kernels k;
+  k.list[k.count++] = {"scalar", update_block_scalar};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    k.list[k.count++] = {"avx2", update_block_avx2};
+  }
+#endif
+#if defined(__aarch64__)
+  k.list[k.count++] = {"neon", update_block_neon};
+#endif
+  return k;
+}
+
+const Kernels& kernels() {
+  static const Kernels k = find_kernels();
+  return k;
+}
+
+BlockKernel choose() {
+  std::span<const NamedKernel> all = available_kernels();
+  if (const char* wanted = std::getenv("GAUSS_KERNEL")) {
+    for (const NamedKernel& k : all) {
+      if (std::strcmp(k.name, wanted) == 0) return k.kernel;
+    }
+  }
+  return all.back().kernel;
+}
+
+}  // namespace
+
+std::span<const NamedKernel> available_kernels() {
+  const Kernels& k = kernels();
+  return {k.list, static_cast<std::size_t>(k.count)};
+}
+
+BlockKernel chosen_kernel() {
+  static const BlockKernel kernel = choose();
+  return kernel;
+}
+
+}  // namespace solver

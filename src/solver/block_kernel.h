@@ -1,0 +1,83 @@
+// The innermost layer of blocked elimination: a few equations below a
+// panel of pivot equations take the panel's updates over a range of
+// columns, each entry pivot after pivot, each step rounded to a single.
+//
+// Every kernel gives the same bits. The scalar one calls the expression
+// form of every step; the vector ones work in double lanes (a product of
+// two singles is exact in double, so one fused multiply-add gives
+// round53(a - b*m), the same double the expression form's fast path
+// computes), keep a block in registers across the panel, and hand any block
+// in which some step is not decided by its double to the scalar one.
+#ifndef GAUSS_SOLVER_BLOCK_KERNEL_H_
+#define GAUSS_SOLVER_BLOCK_KERNEL_H_
+
+#include <cstdint>
+#include <span>
+
+namespace solver {
+
+// Pivot equations of a panel, widened to double once: pivot p's entry in
+// column j is values[p * stride + j]. finite tells whether every entry the
+// kernels may read is finite. Columns from `columns` (N) on are padding:
+// +0.0 in the rows and the panel, and so they stay.
+struct PanelRows {
+  const double* values;
+  std::int64_t stride;
+  int count;
+  bool finite;
+  std::int64_t columns;
+};
+
+// Up to kGroupRows equations below the panel, each with the multipliers of
+// the panel's pivots: row r takes pivot p with multiplier multipliers[r][p]
+// (a single, held as a double).
+constexpr int kGroupRows = 4;
+struct RowGroup {
+  float* rows[kGroupRows];
+  const double* multipliers[kGroupRows];
+  int count;
+};
+
+// rows[r][j] = rows[r][j] - pivot_p[j] * m[r][p] for p = 0, 1, ... in turn,
+// for every row of the group and j in [from, to), each step evaluated in
+// extended precision and rounded to a single.
+// Preconditions: 1 <= group.count <= kGroupRows; from and to are multiples
+// of 16 (a cache line of singles), and columns up to `to` lie within the
+// rows' padded length, padding entries +0.0 in the rows and the panel; the
+// rows do not overlap each other nor the panel.
+using BlockKernel = void (*)(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                             std::int64_t to);
+
+// The scalar kernel: every step through the expression form. The reference
+// for the others, and their route for blocks their doubles do not decide.
+void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                         std::int64_t to);
+
+#if defined(__x86_64__)
+// AVX2 and FMA. Precondition: the processor has both.
+void update_block_avx2(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                       std::int64_t to);
+#endif
+#if defined(__aarch64__)
+// NEON, whose double lanes have a fused multiply-add.
+void update_block_neon(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                       std::int64_t to);
+#endif
+
+// A kernel with its name, as tests, benchmarks and GAUSS_KERNEL name it.
+struct NamedKernel {
+  const char* name;
+  BlockKernel kernel;
+};
+
+// The kernels this processor runs, the scalar one first.
+std::span<const NamedKernel> available_kernels();
+
+// The kernel elimination uses: the one GAUSS_KERNEL in the environment
+// names where this processor runs it (GAUSS_KERNEL=scalar forces the scalar
+// one), else the fastest this processor runs. Chosen once per process.
+BlockKernel chosen_kernel();
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_BLOCK_KERNEL_H_

@@ -1,0 +1,180 @@
+// Every block kernel against the expression form applied step by step, on
+// blocks built so that the vector route must give up: a double-rounding
+// trap in one lane (the first, the last, and every one at once), one
+// between subnormals, a NaN in a row, an infinite multiplier or panel entry.
+#include "solver/block_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/extended.h"
+#include "support/bits.h"
+#include "support/random_singles.h"
+
+namespace {
+
+using testing_support::bits;
+
+constexpr std::int64_t kWidth = 48;  // three cache lines of singles
+constexpr int kPivots = 5;
+
+struct Block {
+  alignas(64) float rows[solver::kGroupRows][kWidth];
+  alignas(64) double panel[kPivots][kWidth];
+  double multipliers[solver::kGroupRows][kPivots];
+  int count = solver::kGroupRows;
+  std::int64_t columns = kWidth;  // columns from here on are padding
+};
+
+// Values from `value`, and +0.0 in the padding.
+template <typename Value>
+Block filled_block(Value value, std::int64_t columns = kWidth) {
+  Block k;
+  k.columns = columns;
+  for (int p = 0; p < kPivots; ++p) {
+    for (std::int64_t j = 0; j < kWidth; ++j) k.panel[p][j] = j < columns ? value() : 0.0f;
+  }
+  for (int r = 0; r < solver::kGroupRows; ++r) {
+    for (std::int64_t j = 0; j < kWidth; ++j) k.rows[r][j] = j < columns ? value() : 0.0f;
+    for (int p = 0; p < kPivots; ++p) {
+      k.multipliers[r][p] = platform::ext_div(value(), 3.0f + value() * 0x1p-12f);
+    }
+  }
+  return k;
+}
+
+// Ordinary values: zeros, subnormals, small integers, full significands.
+Block ordinary_block(std::uint64_t seed, std::int64_t columns = kWidth) {
+  testing_support::RandomSingles rnd(seed);
+  return filled_block([&] { return rnd.ordinary(); }, columns);
+}
+
+// Full significands between 1/2 and 8 only, whose steps the doubles
+// decide (but for a midpoint once in 2^29 steps), so that what a test puts
+// in one lane is what sends the block to the scalar kernel.
+Block clean_block(std::uint64_t seed) {
+  testing_support::RandomSingles rnd(seed);
+  return filled_block([&] {
+    const auto u = static_cast<std::uint32_t>(rnd.engine()());
+    return std::bit_cast<float>((u & 0x80000000u) |
+                                (0x3F000000u + (u & 0x01FFFFFFu) % 0x01800000u));
+  });
+}
+
+// Row r takes pivot 0 alone (zero multipliers after it leave its results
+// as they are), so what pivot 0 made is what the test sees.
+void only_pivot_zero(Block& k, int r) {
+  for (int p = 1; p < kPivots; ++p) k.multipliers[r][p] = 0.0;
+}
+
+// At pivot 0, row r, column j: b = (1 + x 2^-23) 2^-12, m = (1 - x 2^-23)
+// 2^-12 and an odd a in [1, 2), so a - b*m lies just above the midpoint
+// a - 2^-24: its double is the midpoint, the x87 rounds up to a.
+void put_trap(Block& k, int r, std::int64_t j) {
+  const float x = 77.0f;
+  k.panel[0][j] = (1.0f + x * 0x1p-23f) * 0x1p-12f;
+  k.multipliers[r][0] = (1.0f - x * 0x1p-23f) * 0x1p-12f;
+  k.rows[r][j] = std::bit_cast<float>(0x3FA00001u + static_cast<std::uint32_t>(2 * j));
+  only_pivot_zero(k, r);
+}
+
+void expect_kernels_agree(const Block& input, const std::string& what) {
+  // The expression form, step by step.
+  Block want = input;
+  for (int r = 0; r < want.count; ++r) {
+    for (int p = 0; p < kPivots; ++p) {
+      for (std::int64_t j = 0; j < want.columns; ++j) {
+        want.rows[r][j] =
+            platform::ext_sub_mul(want.rows[r][j], static_cast<float>(want.panel[p][j]),
+                                  static_cast<float>(want.multipliers[r][p]));
+      }
+    }
+  }
+  bool finite = true;
+  for (const auto& row : input.panel) {
+    for (double v : row) finite &= std::isfinite(v);
+  }
+  for (const solver::NamedKernel& kernel : solver::available_kernels()) {
+    Block got = input;
+    solver::RowGroup group{};
+    group.count = got.count;
+    for (int r = 0; r < got.count; ++r) {
+      group.rows[r] = got.rows[r];
+      group.multipliers[r] = got.multipliers[r];
+    }
+    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns}, 0, kWidth);
+    for (int r = 0; r < solver::kGroupRows; ++r) {
+      for (std::int64_t j = 0; j < kWidth; ++j) {
+        ASSERT_EQ(bits(got.rows[r][j]), bits(want.rows[r][j]))
+            << what << ", " << kernel.name << ", row " << r << ", column " << j;
+      }
+    }
+  }
+}
+
+TEST(BlockKernel, OrdinaryBlocksOfEveryGroupSize) {
+  for (int count = 1; count <= solver::kGroupRows; ++count) {
+    Block k = ordinary_block(count);
+    k.count = count;
+    expect_kernels_agree(k, std::to_string(count) + " rows");
+  }
+  // Padding stays +0.0, whatever the kernel does with it.
+  expect_kernels_agree(ordinary_block(9, 37), "37 columns and padding");
+}
+
+TEST(BlockKernel, BlocksTheDoublesDoNotDecide) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Block&);
+  };
+  const Case cases[] = {
+      {"trap in the first lane", [](Block& k) { put_trap(k, 0, 0); }},
+      {"trap in the last lane", [](Block& k) { put_trap(k, 3, kWidth - 1); }},
+      {"trap in every lane",
+       [](Block& k) {
+         for (int r = 0; r < solver::kGroupRows; ++r) {
+           for (std::int64_t j = 0; j < kWidth; ++j) put_trap(k, r, j);
+         }
+       }},
+      // a = (2^20 + 1) 2^-149 and b*m = 2^-150 - 25 2^-196: the double is
+      // the midpoint (2^21 + 1) 2^-150 of two subnormals, which the x87's
+      // 64 bits round past to a.
+      {"subnormal trap",
+       [](Block& k) {
+         k.rows[1][13] = std::bit_cast<float>(0x00100001u);
+         k.panel[0][13] = (1.0f + 5.0f * 0x1p-23f) * 0x1p-75f;
+         k.multipliers[1][0] = (1.0f - 5.0f * 0x1p-23f) * 0x1p-75f;
+         only_pivot_zero(k, 1);
+       }},
+      {"exact zero results",
+       [](Block& k) {
+         for (std::int64_t j = 0; j < kWidth; ++j) k.rows[2][j] = 0.0f;
+         for (std::int64_t j = 0; j < kWidth; ++j) k.panel[0][j] = 0.0;
+       }},
+      {"NaN in a row", [](Block& k) { k.rows[2][21] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"infinity in a row",
+       [](Block& k) { k.rows[0][5] = -std::numeric_limits<float>::infinity(); }},
+      {"overflow to infinity",
+       [](Block& k) {
+         k.rows[1][7] = 0x1.fffffep127f;
+         k.panel[0][7] = -0x1p127;
+         k.multipliers[1][0] = 0x1p1;
+       }},
+      {"infinite multiplier",
+       [](Block& k) { k.multipliers[3][2] = std::numeric_limits<double>::infinity(); }},
+      {"infinity in the panel",
+       [](Block& k) { k.panel[4][40] = std::numeric_limits<double>::infinity(); }},
+  };
+  for (const Case& c : cases) {
+    Block k = clean_block(42);
+    c.spoil(k);
+    expect_kernels_agree(k, c.what);
+  }
+}
+
+}  // namespace

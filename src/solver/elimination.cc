@@ -1,0 +1,90 @@
+#include "solver/elimination.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "solver/panel_update.h"
+
+namespace solver {
+
+namespace {
+
+// Columns of a tile: a panel's tile of widened pivots (32 x 256 doubles,
+// 64 KiB) stays in a core's second-level cache while the rows below pass.
+constexpr std::int64_t kTileColumns = 256;
+// Rows below a panel are split into parts of at least this many, and into
+// many parts per thread, so that the last parts of a panel, and a thread
+// the machine holds up, keep the others waiting little (measured: 16 per
+// thread beat 4 by about a tenth at N = 3072 on 15 threads).
+constexpr std::int64_t kMinPartRows = 16;
+constexpr std::int64_t kPartsPerThread = 16;
+
+struct AlignedDoubles {
+  void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
+};
+
+std::unique_ptr<double[], AlignedDoubles> aligned_doubles(std::int64_t count) {
+  return std::unique_ptr<double[], AlignedDoubles>(static_cast<double*>(
+      ::operator new[](static_cast<std::size_t>(count) * sizeof(double), std::align_val_t{64})));
+}
+
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel kernel,
+               platform::Progress* progress) {
+  const std::int64_t n = system.n();
+  if (n == 0) return true;
+  const std::int64_t stride = system.stride();
+  const std::int64_t end = ceil_div(n, store::System::kLineEntries) * store::System::kLineEntries;
+  const auto widened = aligned_doubles(kPanelPivots * stride);
+  std::vector<double> multipliers(static_cast<std::size_t>(n * kPanelPivots));
+  const auto tile_finite =
+      std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, kTileColumns)));
+
+  for (std::int64_t k0 = 0; k0 < n; k0 += kPanelPivots) {
+    const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, n);
+    Panel panel{k0, 0, k0 + kPanelPivots, end, multipliers.data(), widened.get(), stride};
+    panel.count = factor_panel(system, panel);
+    if (panel.count > 0 && panel.split < end) {
+      // One job per panel: first the panel's own equations, a tile of
+      // columns per part, then the equations below, a range of rows per
+      // part. Parts are taken in order, so a part below finds every tile
+      // taken; it forms its multipliers, which need no tile, and waits for
+      // the tiles only before its own trailing update.
+      const std::int64_t tiles = ceil_div(end - panel.split, kTileColumns);
+      const std::int64_t rows = n - last;
+      const std::int64_t parts = std::max<std::int64_t>(
+          1, std::min(ceil_div(rows, kMinPartRows), pool.size() * kPartsPerThread));
+      // Whole groups of rows per part, so only the last part has a short group.
+      const std::int64_t part_rows = ceil_div(ceil_div(rows, parts), kGroupRows) * kGroupRows;
+      const std::int64_t row_parts = rows > 0 ? ceil_div(rows, part_rows) : 0;
+      std::atomic<std::int64_t> tiles_done{0};
+      pool.run(tiles + row_parts, [&](std::int64_t part) {
+        if (part < tiles) {
+          const std::int64_t from = panel.split + part * kTileColumns;
+          tile_finite[static_cast<std::size_t>(part)] =
+              update_panel_columns(system, panel, kernel, from, std::min(from + kTileColumns, end));
+          tiles_done.fetch_add(1, std::memory_order_release);
+          return;
+        }
+        const std::int64_t first = last + (part - tiles) * part_rows;
+        const std::int64_t stop = std::min(first + part_rows, n);
+        form_multipliers(system, panel, first, stop);
+        while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
+        update_trailing(system, panel, kernel, first, stop, kTileColumns, tile_finite.get());
+      });
+    }
+    if (panel.count < last - k0) return false;
+    if (progress != nullptr) progress->advance(last);
+  }
+  return true;
+}
+
+}  // namespace solver

@@ -1,0 +1,28 @@
+// Forward elimination: the system reduced to upper-triangular form.
+#ifndef GAUSS_SOLVER_ELIMINATION_H_
+#define GAUSS_SOLVER_ELIMINATION_H_
+
+#include "platform/progress.h"
+#include "platform/thread_pool.h"
+#include "solver/block_kernel.h"
+#include "store/system.h"
+
+namespace solver {
+
+// Reduces a and b to upper-triangular form without pivoting. The column
+// loop starts at the pivot's column, so the entries under the diagonal end
+// as zero or as a residue of rounding. Returns false at the first zero pivot
+// (every pivot is tested, the last included), leaving what the completed
+// steps made: every equation below it has taken every pivot before it.
+//
+// The bits are those of eliminate_reference, whatever the kernel and the
+// number of threads: each entry takes its updates in pivot order, each
+// rounded to a single. Panels of pivots are applied at once to blocks of
+// entries, and the equations below a panel are spread over the pool. Where
+// progress is given, the pivots done are reported to it after each panel.
+bool eliminate(store::System& system, platform::ThreadPool& pool,
+               BlockKernel kernel = chosen_kernel(), platform::Progress* progress = nullptr);
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_ELIMINATION_H_

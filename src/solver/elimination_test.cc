@@ -1,0 +1,81 @@
+#include "solver/back_substitution.h"
+#include "solver/elimination.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/thread_pool.h"
+#include "solver/row_exchange.h"
+#include "support/store_fixture.h"
+
+namespace {
+
+using testing_support::bits;
+using testing_support::Rows;
+using Vec = std::vector<float>;
+
+bool eliminate(store::System& s) {
+  platform::ThreadPool pool(1);
+  return solver::eliminate(s, pool);
+}
+
+TEST(Solver, EliminatesAndSubstitutes) {
+  store::System s = testing_support::load("2 1 3\n1 -1 0\n");
+  ASSERT_TRUE(eliminate(s));
+  EXPECT_EQ(testing_support::matrix(s), (Rows{{2, 1}, {0, -1.5f}}));
+  EXPECT_EQ(testing_support::rhs(s), (Vec{3, -1.5f}));
+  solver::back_substitute(s);
+  EXPECT_EQ(testing_support::solution(s), (Vec{1, 1}));
+}
+
+TEST(Solver, ResidueUnderTheDiagonalIsKept) {
+  store::System s = testing_support::load("3 1 4\n1 2 3\n");
+  ASSERT_TRUE(eliminate(s));
+  // M is 1/3 rounded up to 0x3EAAAAAB, so 1 - 3*M = -2^-25, not zero.
+  EXPECT_EQ(bits(s.a(1)[0]), 0xB3000000u);
+  // 2 - M and 3 - 4*M: both the single nearest 5/3.
+  EXPECT_EQ(bits(s.a(1)[1]), 0x3FD55555u);
+  EXPECT_EQ(bits(s.b()[1]), 0x3FD55555u);
+  solver::back_substitute(s);
+  EXPECT_EQ(testing_support::solution(s), (Vec{1, 1}));
+}
+
+struct StopCase {
+  const char* name;
+  std::string text;
+  Rows a_after;
+  Vec b_after;
+};
+
+TEST(Solver, StopsOnEveryZeroPivot) {
+  const StopCase cases[] = {
+      {"second pivot becomes zero", "1 1 2\n1 1 3\n", {{1, 1}, {0, 0}}, {2, 1}},
+      {"the only pivot is zero", "0 5\n", {{0}}, {5}},
+      {"column of zeros", "0 1 1\n0 2 2\n", {{0, 1}, {0, 2}}, {1, 2}},
+      {"last pivot, nothing below it", "1 0 1\n0 -0 2\n", {{1, 0}, {0, -0.0f}}, {1, 2}},
+  };
+  for (const StopCase& c : cases) {
+    store::System s = testing_support::load(c.text);
+    solver::exchange_rows(s);
+    EXPECT_FALSE(eliminate(s)) << c.name;
+    EXPECT_EQ(testing_support::matrix(s), c.a_after) << c.name;
+    EXPECT_EQ(testing_support::rhs(s), c.b_after) << c.name;
+  }
+}
+
+TEST(Solver, SolvesAfterTheExchangePass) {
+  const std::pair<std::string, Vec> cases[] = {
+      {"2 6\n", {3}},
+      {"0 2 1 7\n1 1 1 6\n2 1 0 4\n", {1, 2, 3}},
+      {"0 1 1\n1 0 2\n", {2, 1}},
+      {"", {}},
+  };
+  for (const auto& [text, x] : cases) {
+    store::System s = testing_support::load(text);
+    solver::exchange_rows(s);
+    ASSERT_TRUE(eliminate(s)) << text;
+    solver::back_substitute(s);
+    EXPECT_EQ(testing_support::solution(s), x) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The solver against the same algorithm run on a real x87 unit.
+#include <gtest/gtest.h>
+
+#include "solver/back_substitution.h"
+#include "solver/elimination.h"
+#include "platform/thread_pool.h"
+#include "solver/row_exchange.h"
+#include "support/random_singles.h"
+#include "support/store_fixture.h"
+#include "support/x87_reference.h"
+
+#ifdef GAUSS_HAVE_X87
+
+namespace {
+
+using testing_support::bits;
+using Rows = std::vector<std::vector<float>>;
+
+// Elimination and back substitution with every expression on the x87 unit.
+bool x87_eliminate(Rows& a, std::vector<float>& b) {
+  const std::size_t n = a.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k][k] == 0) return false;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const float m = testing_support::x87_div(a[i][k], a[k][k]);
+      for (std::size_t j = k; j < n; ++j) a[i][j] = testing_support::x87_sub_mul(a[i][j], a[k][j], m);
+      b[i] = testing_support::x87_sub_mul(b[i], b[k], m);
+    }
+  }
+  return true;
+}
+
+std::vector<float> x87_back_substitute(const Rows& a, const std::vector<float>& b) {
+  const std::size_t n = a.size();
+  std::vector<float> x(n, 0.0f);
+  for (std::size_t i = n; i-- > 0;) {
+    float s = 0;
+    for (std::size_t j = i; j < n; ++j) s = testing_support::x87_mul_add(a[i][j], x[j], s);
+    x[i] = testing_support::x87_sub_div(b[i], s, a[i][i]);
+  }
+  return x;
+}
+
+void expect_same_bits(const std::vector<float>& want, const float* got, const char* what,
+                      int trial) {
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    ASSERT_EQ(bits(got[j]), bits(want[j])) << what << "[" << j << "] trial " << trial;
+  }
+}
+
+TEST(EliminationX87, RandomSystemsMatchBitForBit) {
+  testing_support::RandomSingles rnd(20261222);
+  platform::ThreadPool pool(2);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::int64_t n = 1 + static_cast<std::int64_t>(rnd.engine()() % 40);
+    const bool specials = trial % 10 == 0;
+    // Two in three systems are strictly diagonally dominant (the diagonal
+    // outweighs any row of ordinary values), so their pivots stay far from
+    // zero and they must reach back substitution; the others hold anything.
+    const bool dominant = trial % 3 != 0;
+    store::System s = testing_support::allocated(n);
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t j = 0; j < n; ++j) {
+        s.a(i)[j] = dominant ? rnd.ordinary() : rnd.next(specials);
+      }
+      if (dominant) s.a(i)[i] = 1e4f * static_cast<float>(n) + rnd.ordinary();
+      s.b()[i] = rnd.next(specials);
+    }
+    solver::exchange_rows(s);
+    Rows a = testing_support::matrix(s);
+    std::vector<float> b = testing_support::rhs(s);
+
+    const bool ok = x87_eliminate(a, b);
+    ASSERT_EQ(solver::eliminate(s, pool), ok) << "trial " << trial;
+    if (dominant) {
+      ASSERT_TRUE(ok) << "a dominant system stopped, trial " << trial;
+    }
+    for (std::int64_t i = 0; i < n; ++i) expect_same_bits(a[i], s.a(i), "a row", trial);
+    expect_same_bits(b, s.b(), "b", trial);
+    if (ok) {
+      solver::back_substitute(s);
+      expect_same_bits(x87_back_substitute(a, b), s.x(), "x", trial);
+    }
+  }
+}
+
+}  // namespace
+
+#endif

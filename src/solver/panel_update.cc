@@ -1,0 +1,106 @@
+#include "solver/panel_update.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/extended.h"
+#include "solver/update_kernel.h"
+
+namespace solver {
+
+namespace {
+
+// The panel's columns before the split that exist.
+std::int64_t split_columns(const store::System& system, const Panel& panel) {
+  return std::min(panel.split, system.n());
+}
+
+// Pivot p of the panel into the widened panel, columns [from, to).
+bool widen(const float* row, double* widened, std::int64_t from, std::int64_t to) {
+  bool finite = true;
+  for (std::int64_t j = from; j < to; ++j) {
+    widened[j] = row[j];
+    finite &= std::isfinite(row[j]);
+  }
+  return finite;
+}
+
+}  // namespace
+
+int factor_panel(store::System& system, const Panel& panel) {
+  const std::int64_t k0 = panel.first;
+  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
+  const std::int64_t columns = split_columns(system, panel);
+  float* const b = system.b();
+  int count = 0;
+  for (std::int64_t k = k0; k < last; ++k, ++count) {
+    const float* const pivot_row = system.a(k);
+    const float pivot = pivot_row[k];
+    if (pivot == 0.0f) break;
+    for (std::int64_t i = k + 1; i < last; ++i) {
+      float* const row = system.a(i);
+      const float m = platform::ext_div(row[k], pivot);
+      panel.multipliers[i * kPanelPivots + count] = m;
+      update_row(row, pivot_row, m, k, columns);
+      b[i] = platform::ext_sub_mul(b[i], b[k], m);
+    }
+  }
+  return count;
+}
+
+bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
+                          std::int64_t from, std::int64_t to) {
+  const std::int64_t k0 = panel.first;
+  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
+  bool finite = true;
+  for (std::int64_t i = k0; i < last; ++i) {
+    const int p = static_cast<int>(i - k0);
+    const int pivots = std::min(p, panel.count);
+    if (pivots > 0) {
+      const RowGroup group{{system.a(i)}, {panel.multipliers + i * kPanelPivots}, 1};
+      kernel(group, PanelRows{panel.widened, panel.stride, pivots, finite, system.n()}, from, to);
+    }
+    if (p < panel.count) finite &= widen(system.a(i), panel.widened + p * panel.stride, from, to);
+  }
+  return finite;
+}
+
+void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
+                      std::int64_t last_row) {
+  const std::int64_t k0 = panel.first;
+  const std::int64_t columns = split_columns(system, panel);
+  float* const b = system.b();
+  for (std::int64_t i = first_row; i < last_row; ++i) {
+    float* const row = system.a(i);
+    double* const m = panel.multipliers + i * kPanelPivots;
+    for (int p = 0; p < panel.count; ++p) {
+      const std::int64_t k = k0 + p;
+      const float* const pivot_row = system.a(k);
+      const float mk = platform::ext_div(row[k], pivot_row[k]);
+      m[p] = mk;
+      update_row(row, pivot_row, mk, k, columns);
+      b[i] = platform::ext_sub_mul(b[i], b[k], mk);
+    }
+  }
+}
+
+void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
+                     std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
+                     const bool* finite) {
+  std::int64_t t = 0;
+  for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
+    const std::int64_t to = std::min(from + tile_columns, panel.end);
+    const PanelRows rows{panel.widened, panel.stride, panel.count, finite[t], system.n()};
+    for (std::int64_t i = first_row; i < last_row; i += kGroupRows) {
+      RowGroup group{};
+      group.count = static_cast<int>(std::min<std::int64_t>(kGroupRows, last_row - i));
+      for (int r = 0; r < group.count; ++r) {
+        group.rows[r] = system.a(i + r);
+        group.multipliers[r] = panel.multipliers + (i + r) * kPanelPivots;
+      }
+      kernel(group, rows, from, to);
+    }
+  }
+}
+
+}  // namespace solver

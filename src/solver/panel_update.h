@@ -1,0 +1,72 @@
+// The middle layer of blocked elimination: one panel of consecutive pivots
+// applied to the equations after it, every entry still taking its updates
+// pivot after pivot.
+//
+// A panel's pivots k0 .. k0 + count - 1 split each equation's columns at
+// `split` (k0 + kPanelPivots). The columns before it hold every entry a
+// multiplier is formed from, and are updated one step at a time, so each
+// multiplier M = a[i][k] / a[k][k] sees a[i][k] after the pivots before k;
+// the columns from it on take all of the panel's steps at once, by a block
+// kernel, in column tiles.
+#ifndef GAUSS_SOLVER_PANEL_UPDATE_H_
+#define GAUSS_SOLVER_PANEL_UPDATE_H_
+
+#include <cstdint>
+
+#include "solver/block_kernel.h"
+#include "store/system.h"
+
+namespace solver {
+
+// Pivots in a panel: a multiple of 16, so the split column starts a cache
+// line.
+constexpr int kPanelPivots = 32;
+
+// One panel as the phases after its own factoring see it.
+struct Panel {
+  std::int64_t first;  // k0
+  int count;           // pivots applied: up to the first zero pivot
+  std::int64_t split;  // first column the block kernel updates
+  std::int64_t end;    // columns the kernel updates end here (N rounded up to 16)
+  // Multipliers: equation i takes pivot k0 + p with multipliers[i * kPanelPivots + p].
+  double* multipliers;
+  // Pivot rows widened: pivot k0 + p's entry in column j at widened[p * stride + j].
+  double* widened;
+  std::int64_t stride;
+};
+
+// The panel's equations among themselves, in the columns before the split:
+// pivots k0, k0 + 1, ... in turn, each tested first, until the first zero
+// pivot or the panel's last equation. Records the multipliers and updates
+// b of the panel's equations. Returns the pivots applied.
+// Precondition: the panel's equations have taken every pivot before k0.
+int factor_panel(store::System& system, const Panel& panel);
+
+// The panel's own equations in columns [from, to) from the split on: each
+// takes the panel's pivots before it, and the pivot equations are widened
+// into the panel as they are finished. Returns whether every widened entry
+// is finite. Column ranges of different calls may run at once.
+// Precondition: factor_panel has run; from and to are multiples of 16,
+// split <= from < to <= end.
+bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
+                          std::int64_t from, std::int64_t to);
+
+// Equations [first_row, last_row) below the panel, in the columns before
+// the split: their multipliers, recorded, and their b.
+// Precondition: factor_panel has run. Row ranges of different calls may run
+// at once, and at once with update_panel_columns.
+void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
+                      std::int64_t last_row);
+
+// The same equations from the split on: the kernel over the columns in
+// tiles of tile_columns, finite[t] telling whether tile t of the widened
+// panel is all finite. Row ranges of different calls may run at once.
+// Precondition: form_multipliers has run for these equations, and
+// update_panel_columns for every tile; tile_columns is a multiple of 16.
+void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
+                     std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
+                     const bool* finite);
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_PANEL_UPDATE_H_
