@@ -3,25 +3,30 @@
 #ifndef GAUSS_DRIVER_RUN_H_
 #define GAUSS_DRIVER_RUN_H_
 
-#include <string>
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/progress.h"
 
 namespace driver {
 
 // Exit statuses of a run.
 constexpr int kCompleted = 0;
 constexpr int kNoSolution = 1;
-constexpr int kNoInput = 2;  // standard input ended before a file opened
-// Lack of memory ends the process from the store, with store::kNoMemoryStatus.
-
-// The name typed for the system file; the second reading opens it again.
-extern std::string filename;
+constexpr int kNoInput = 2;       // standard input ended before a file opened
+constexpr int kOutputFailed = 3;  // standard output could not be written
+constexpr int kNoMemory = 255;    // -1, as DOS reports it; also for too many equations
 
 // Scrolls a 25-line screen clear.
-void cls();
+void cls(platform::Console& console);
 
-// One whole run on the process-wide console, file system and store.
-// Returns the exit status.
-int run();
+// One whole run: the dialogue on console, the system file from files, the
+// progress of its long phases on progress, on as many threads as
+// configured_threads() says. Returns the exit status, with every byte of
+// output flushed and the progress line cleared. The first write that fails
+// ends the run at once: one line on standard error says why (none where the
+// reader has gone). Memory running out anywhere ends it with kNoMemory, the
+// message written only where the store is short.
+int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress);
 
 }  // namespace driver
 

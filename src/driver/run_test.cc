@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"
-#include "store/store.h"
 
 namespace {
 
@@ -25,19 +25,37 @@ class UnreadableSource : public platform::ByteSource {
   bool rewind() override { return true; }
 };
 
+// Serves its bytes for the count, then cannot go back, as a pipe.
+class OnceSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  bool rewind() override { return false; }
+};
+
+// Serves its bytes, then fails on the read after them.
+class BreakingSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  long read(unsigned char* buf, std::size_t n) override {
+    const long got = MemorySource::read(buf, n);
+    return got == 0 && reads_++ > 0 ? -1 : got;
+  }
+
+ private:
+  int reads_ = 0;  // the count's end is fine; the reading's is not
+};
+
 // Files in memory. A file's later versions are served by its later
 // openings (the last one from then on); an empty version means removed.
 class FakeFileSystem : public platform::FileSystem {
  public:
-  FakeFileSystem() { platform::set_file_system(this); }
-  ~FakeFileSystem() override { platform::set_file_system(nullptr); }
-  FakeFileSystem(const FakeFileSystem&) = delete;
-  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
-
   std::map<std::string, std::vector<std::optional<std::string>>> files;
 
   std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
     if (name == "unreadable") return std::make_unique<UnreadableSource>();
+    if (name == "pipe") return std::make_unique<OnceSource>("2 1 3\n1 -1 0\n");
+    // Short: the reading runs into the read error before its numbers.
+    if (name == "breaking") return std::make_unique<BreakingSource>("2 1 3\n1 -1\n");
     auto it = files.find(name);
     if (it == files.end()) return nullptr;
     auto& versions = it->second;
@@ -53,10 +71,10 @@ struct RunResult {
   std::string output;
 };
 
-RunResult run_with(const std::string& typed) {
+RunResult run_with(FakeFileSystem& fs, const std::string& typed) {
   CapturedConsole console(typed);
-  store::N = 0;
-  const int status = driver::run();
+  platform::Progress unshown;
+  const int status = driver::run(console.console(), fs, unshown);
   return {status, console.text()};
 }
 
@@ -87,7 +105,7 @@ const std::string kSixteenLines = kFirstTwoListings +
 TEST(Run, CompletedRun) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-  const RunResult r = run_with("sys\n");
+  const RunResult r = run_with(fs, "sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt + kSixteenLines);
 }
@@ -95,15 +113,16 @@ TEST(Run, CompletedRun) {
 TEST(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-  const RunResult r = run_with("\n\n  missing unreadable\n\nsys\n");
+  // A file that fails at its rewind or in its reading counts as unreadable.
+  const RunResult r = run_with(fs, "\n\n  missing unreadable pipe\n\nbreaking sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
-  EXPECT_EQ(r.output, kScreen + kPrompt + kPrompt + kPrompt + kSixteenLines);
+  EXPECT_EQ(r.output, kScreen + kPrompt + kPrompt + kPrompt + kPrompt + kPrompt + kSixteenLines);
 }
 
 TEST(Run, EndOfInputBeforeAFileOpens) {
   FakeFileSystem fs;
   for (const std::string typed : {"", "\n\n", "missing", "missing\nunreadable \n"}) {
-    const RunResult r = run_with(typed);
+    const RunResult r = run_with(fs, typed);
     EXPECT_EQ(r.status, driver::kNoInput) << typed;
     const std::size_t attempts = typed.empty() || typed == "\n\n" ? 1 : typed == "missing" ? 2 : 3;
     std::string expected = kScreen;
@@ -115,20 +134,19 @@ TEST(Run, EndOfInputBeforeAFileOpens) {
 TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
   FakeFileSystem fs;
   fs.files["sys"] = {"1 1 2\n1 1 3\n"};
-  const RunResult r = run_with("sys");
+  const RunResult r = run_with(fs, "sys");
   EXPECT_EQ(r.status, driver::kNoSolution);
   EXPECT_EQ(r.output, kScreen + kPrompt +
                           "\n"
                           " +1.000000*X0 +1.000000*X1 =2.000000\n"
                           " +1.000000*X0 +1.000000*X1 =3.000000\n"
                           "\nSolution is not exist.\n");
-  store::freematrix();  // the stopped run leaves that to its process's end
 }
 
 TEST(Run, FileRemovedBeforeTheSecondReading) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};
-  const RunResult r = run_with("sys\n");
+  const RunResult r = run_with(fs, "sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   // The third listing repeats the second; the check is the triangular one.
   EXPECT_EQ(r.output, kScreen + kPrompt + kFirstTwoListings +
@@ -145,7 +163,7 @@ TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
   FakeFileSystem fs;
   // Three equations now, but N stays 2: the first six numbers are read.
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", "4 5 6\n7 8 9\n10 11 12\n"};
-  const RunResult r = run_with("sys\n");
+  const RunResult r = run_with(fs, "sys\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   const std::string tail =
       "\n"
@@ -177,8 +195,8 @@ TEST(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
   CapturedConsole console("sys\n");
   WatchingFileSystem fs(&console);
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-  store::N = 0;
-  ASSERT_EQ(driver::run(), driver::kCompleted);
+  platform::Progress unshown;
+  ASSERT_EQ(driver::run(console.console(), fs, unshown), driver::kCompleted);
   ASSERT_EQ(fs.screens.size(), 2u);
   // The first opening follows the prompt; the second comes after the
   // second listing, which must already show.
@@ -186,12 +204,198 @@ TEST(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
   EXPECT_EQ(fs.screens[1], kScreen + kPrompt + kFirstTwoListings);
 }
 
+// The phases a run showed, in order, each once; and whether it ended by
+// clearing the line.
+struct Shown {
+  std::vector<std::string> phases;
+  bool cleared;
+};
+
+Shown shown_phases(const std::vector<std::string>& writes) {
+  Shown s{{}, false};
+  for (const std::string& w : writes) {
+    const std::size_t end = w.find_first_of("0123456789");
+    std::string phase = w.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    phase.erase(phase.find_last_not_of(" \r") + 1);
+    s.cleared = phase.empty();
+    if (!s.cleared && (s.phases.empty() || s.phases.back() != phase)) s.phases.push_back(phase);
+  }
+  return s;
+}
+
+TEST(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
+  const struct {
+    std::string system;
+    int status;
+    std::vector<std::string> phases;
+  } cases[] = {
+      {"2 1 3\n1 -1 0\n",
+       driver::kCompleted,
+       {"counting the equations", "reading the system", "printing the system", "eliminating",
+        "printing the triangular system", "reading the system again", "printing the system",
+        "printing the check"}},
+      {"1 1 2\n1 1 3\n",
+       driver::kNoSolution,
+       {"counting the equations", "reading the system", "printing the system", "eliminating"}},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem fs;
+    fs.files["sys"] = {c.system};
+    std::vector<std::string> writes;
+    double now = 0;
+    // Each look at the clock a second later: every phase shows.
+    platform::Progress progress(std::make_unique<testing_support::WritesSink>(&writes),
+                                [&] { return now += 1; });
+    CapturedConsole console("sys\n");
+    EXPECT_EQ(driver::run(console.console(), fs, progress), c.status);
+    const Shown shown = shown_phases(writes);
+    EXPECT_EQ(shown.phases, c.phases);
+    EXPECT_TRUE(shown.cleared);
+    // Standard output is the same as without the line.
+    EXPECT_EQ(console.text(), run_with(fs, "sys\n").output);
+  }
+}
+
 TEST(Run, EmptySystem) {
   FakeFileSystem fs;
   fs.files["empty"] = {"\n\n"};
-  const RunResult r = run_with("empty\n");
+  const RunResult r = run_with(fs, "empty\n");
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.output, kScreen + kPrompt + "\n\n\n\n\nResult\n");
+}
+
+TEST(Run, TooManyEquationsIsReportedWithTheTrueCount) {
+  FakeFileSystem fs;
+  std::string lines;
+  for (int i = 0; i < 16384; ++i) lines += "1\n";
+  fs.files["big"] = {lines};
+  const RunResult r = run_with(fs, "big\n");
+  EXPECT_EQ(r.status, driver::kNoMemory);
+  EXPECT_EQ(r.output, kScreen + kPrompt + "\nNot enough memory to allocate for 16384 equations.\n");
+}
+
+// A console whose standard output takes room bytes and then fails.
+struct FailingRun {
+  FailingRun(FakeFileSystem& fs, const std::string& typed, std::size_t room, bool reader_gone)
+      : in(typed, 5), out(room, reader_gone), console(&in, &out, &err) {
+    status = driver::run(console, fs, unshown);
+  }
+  platform::Progress unshown;
+  MemorySource in;
+  testing_support::FailingSink out;
+  testing_support::StringSink err;
+  platform::Console console;
+  int status;
+};
+
+// Counts the openings of each name.
+class CountingFileSystem : public FakeFileSystem {
+ public:
+  std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
+    ++openings;
+    return FakeFileSystem::open(name);
+  }
+  int openings = 0;
+};
+
+TEST(Run, TheFirstFailedWriteEndsTheRunAtOnceWithStatusThree) {
+  const std::string whole = kScreen + kPrompt + kSixteenLines;
+  const std::size_t after_first = (kScreen + kPrompt).size() + 75;
+  const std::size_t after_second = (kScreen + kPrompt + kFirstTwoListings).size();
+  struct Case {
+    std::size_t room;
+    int openings;  // the second opening comes only after the second listing
+  };
+  const Case cases[] = {
+      {0, 0}, {10, 0}, {kScreen.size() + kPrompt.size() - 1, 0},
+      {after_first - 1, 1}, {after_first, 1}, {after_second - 1, 1}, {after_second, 2},
+      {whole.size() - 1, 2},
+  };
+  ASSERT_EQ(whole.substr(after_first - 4, 5), "000\n\n") << "listing boundaries";
+  ASSERT_EQ(whole.substr(after_second - 4, 5), "000\n\n") << "listing boundaries";
+  for (const Case& c : cases) {
+    for (const bool reader_gone : {false, true}) {
+      CountingFileSystem fs;
+      fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
+      FailingRun r(fs, "sys\n", c.room, reader_gone);
+      EXPECT_EQ(r.status, driver::kOutputFailed) << c.room;
+      EXPECT_EQ(r.out.text, whole.substr(0, c.room)) << c.room;
+      EXPECT_EQ(r.out.late_writes, 0) << c.room;
+      EXPECT_EQ(fs.openings, c.openings) << c.room;
+      EXPECT_EQ(r.err.text,
+                reader_gone ? "" : "gauss: cannot write standard output: No space left on device\n")
+          << c.room;
+    }
+  }
+}
+
+TEST(Run, OutputThatAllGoesThroughIsNoFailure) {
+  FakeFileSystem fs;
+  fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
+  const std::string whole = kScreen + kPrompt + kSixteenLines;
+  FailingRun r(fs, "sys\n", whole.size(), false);
+  EXPECT_EQ(r.status, driver::kCompleted);
+  EXPECT_EQ(r.out.text, whole);
+  EXPECT_EQ(r.err.text, "");
+}
+
+TEST(Run, AFailureAtTheLastFlushOfEveryEndingIsReported) {
+  // Each ending flushes what it wrote last; that flush too can fail.
+  struct Case {
+    const char* typed;
+    std::string file;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"", "", kScreen + kPrompt},
+      {"sys", "1 1 2\n1 1 3\n",
+       kScreen + kPrompt + "\n +1.000000*X0 +1.000000*X1 =2.000000\n"
+       " +1.000000*X0 +1.000000*X1 =3.000000\n\nSolution is not exist.\n"},
+      {"sys", [] {
+         std::string lines;
+         for (int i = 0; i < 16384; ++i) lines += "1\n";
+         return lines;
+       }(),
+       kScreen + kPrompt + "\nNot enough memory to allocate for 16384 equations.\n"},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem fs;
+    fs.files["sys"] = {c.file};
+    FailingRun r(fs, c.typed, c.output.size(), false);
+    EXPECT_NE(r.status, driver::kOutputFailed) << c.output;
+    EXPECT_EQ(r.out.text, c.output);
+  }
+  FakeFileSystem fs;
+  fs.files["sys"] = {"1 1 2\n1 1 3\n"};
+  FailingRun r(fs, "sys", cases[1].output.size() - 1, false);
+  EXPECT_EQ(r.status, driver::kOutputFailed);
+}
+
+// Runs out of memory at an opening: the first or the second.
+class ShortOfMemoryFileSystem : public FakeFileSystem {
+ public:
+  explicit ShortOfMemoryFileSystem(int failing) : failing_(failing) {}
+  std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
+    if (++openings_ == failing_) throw std::bad_alloc();
+    return FakeFileSystem::open(name);
+  }
+
+ private:
+  int failing_;
+  int openings_ = 0;
+};
+
+TEST(Run, MemoryRunningOutOutsideTheStoreEndsTheRunWithEarlierOutputFlushed) {
+  const std::string before_second = kScreen + kPrompt + kFirstTwoListings;
+  for (const int failing : {1, 2}) {
+    ShortOfMemoryFileSystem fs(failing);
+    fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
+    CapturedConsole console("sys\n");
+    platform::Progress unshown;
+    EXPECT_EQ(driver::run(console.console(), fs, unshown), driver::kNoMemory);
+    EXPECT_EQ(console.shown(), failing == 1 ? kScreen + kPrompt : before_second)
+        << "flushed, and no memory message: the store was not short";
+  }
 }
 
 }  // namespace

@@ -1,12 +1,6 @@
 #include "platform/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/file_system.h"
 
 namespace platform {
 
@@ -15,39 +9,28 @@ namespace {
 constexpr std::size_t kOutBuffer = std::size_t{1} << 20;
 constexpr std::size_t kInBuffer = 4096;
 
-class StdoutSink : public ByteSink {
- public:
-  void write(const char* data, std::size_t n) override {
-    while (n > 0) {
-      const ssize_t put = ::write(1, data, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return;  // nowhere left to report it
-      }
-      data += put;
-      n -= static_cast<std::size_t>(put);
-    }
-  }
-};
-
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
 
-Console::Console(ByteSource* in, ByteSink* out)
-    : in_(in), out_(out), out_buf_(kOutBuffer), in_buf_(kInBuffer) {
-  out_next_ = out_buf_.data();
-  out_end_ = out_buf_.data() + out_buf_.size();
+Console::Console(ByteSource* in, ByteSink* out, ByteSink* err)
+    : in_(in),
+      out_(out),
+      err_(err),
+      out_buf_(std::make_unique_for_overwrite<char[]>(kOutBuffer)),
+      in_buf_(kInBuffer) {
+  out_next_ = out_buf_.get();
+  out_end_ = out_buf_.get() + kOutBuffer;
 }
 
 void Console::make_room(std::size_t n) {
   flush();
-  if (out_buf_.size() < n) {
-    out_buf_.resize(n);
-    out_next_ = out_buf_.data();
-    out_end_ = out_buf_.data() + out_buf_.size();
+  if (out_end_ - out_buf_.get() < static_cast<std::ptrdiff_t>(n)) {
+    out_buf_ = std::make_unique_for_overwrite<char[]>(n);
+    out_next_ = out_buf_.get();
+    out_end_ = out_buf_.get() + n;
   }
 }
 
@@ -58,9 +41,27 @@ void Console::write(std::string_view text) {
 }
 
 void Console::flush() {
-  const std::size_t n = static_cast<std::size_t>(out_next_ - out_buf_.data());
-  if (n > 0) out_->write(out_buf_.data(), n);
-  out_next_ = out_buf_.data();
+  const std::size_t n = static_cast<std::size_t>(out_next_ - out_buf_.get());
+  out_next_ = out_buf_.get();
+  if (n == 0) return;
+  out_->write(out_buf_.get(), n);
+  if (const WriteFailure* failure = out_->failure()) throw OutputFailed{*failure};
+}
+
+void Console::write_error(std::string_view text) {
+  if (err_ != nullptr) err_->write(text.data(), text.size());
+}
+
+bool Console::write_through(std::string_view text) noexcept {
+  const std::size_t n = static_cast<std::size_t>(out_next_ - out_buf_.get());
+  out_next_ = out_buf_.get();
+  if (n > 0) out_->write(out_buf_.get(), n);
+  if (!text.empty()) out_->write(text.data(), text.size());
+  return out_->failure() == nullptr;
+}
+
+void Console::check_output() const {
+  if (const WriteFailure* failure = out_->failure()) throw OutputFailed{*failure};
 }
 
 int Console::getc() {
@@ -84,27 +85,10 @@ bool Console::read_word(std::string* word) {
   if (c < 0) return false;
   word->clear();
   while (c > 0 && !is_space(c)) {
-    word->push_back(static_cast<char>(c));
+    if (word->size() < kMaxWord) word->push_back(static_cast<char>(c));
     c = getc();
   }
   return true;
 }
 
-namespace {
-StdoutSink stdout_sink;
-std::unique_ptr<ByteSource> stdin_source = fd_source(0);
-Console standard_console(stdin_source.get(), &stdout_sink);
-Console* current = &standard_console;
-}  // namespace
-
-Console& console() { return *current; }
-
-void set_console(Console* c) { current = c ? c : &standard_console; }
-
-void end_process(int status) {
-  console().flush();
-  std::_Exit(status);
-}
-
 }  // namespace platform
-

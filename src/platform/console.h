@@ -1,11 +1,13 @@
 // The console: standard output through one buffer, flushed before every
-// read of standard input, at the end of the run and before the process
-// ends, so a prompt always shows before input is read and nothing is lost;
-// standard input read one white-space-delimited word at a time.
+// read of standard input and whenever the run asks, so a prompt always
+// shows before input is read; standard input read one white-space-delimited
+// word at a time. Output that cannot be written ends the run: see
+// OutputFailed.
 #ifndef GAUSS_PLATFORM_CONSOLE_H_
 #define GAUSS_PLATFORM_CONSOLE_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +16,22 @@
 
 namespace platform {
 
+// Thrown by every Console call that writes standard output (flush, and room
+// and write when they flush) at the first write that fails, with the
+// output still buffered dropped: nothing more is computed or written.
+struct OutputFailed {
+  WriteFailure failure;
+};
+
 class Console {
  public:
-  // Neither is owned.
-  Console(ByteSource* in, ByteSink* out);
+  // The most bytes of a typed word kept: more than any path a host can open
+  // (Windows' longest, 32767 UTF-16 units, stays under 98,304 UTF-8 bytes),
+  // so a longer word, cut, still names nothing that opens.
+  static constexpr std::size_t kMaxWord = std::size_t{1} << 17;
+
+  // None is owned; err may be null (error lines then go nowhere).
+  Console(ByteSource* in, ByteSink* out, ByteSink* err = nullptr);
 
   // At least n bytes to write into; commit() says how far they were used.
   char* room(std::size_t n) {
@@ -27,10 +41,23 @@ class Console {
   void commit(char* end) { out_next_ = end; }
   void write(std::string_view text);
   void flush();
+  // Writes a large finished text after what is pending, straight to the
+  // output instead of through the buffer. Never throws, so another thread
+  // may call it while the run's thread waits: false once a write has
+  // failed, after which nothing more is written. The run's thread then
+  // calls check_output.
+  bool write_through(std::string_view text) noexcept;
+  // Throws OutputFailed where a write has failed.
+  void check_output() const;
+
+  // Writes text straight to standard error, unbuffered, whatever becomes
+  // of it: for the one line that says why the run stopped.
+  void write_error(std::string_view text);
 
   // Flushes the output, skips white space (blank, tab, line feed, vertical
   // tab, form feed, carriage return) and takes characters up to the next
-  // white space, a NUL byte (taken, not kept) or the end of input. False,
+  // white space, a NUL byte (taken, not kept) or the end of input; of a
+  // word longer than kMaxWord the first kMaxWord bytes are kept. False,
   // with *word untouched, where the input ends before a word begins.
   bool read_word(std::string* word);
 
@@ -40,7 +67,8 @@ class Console {
 
   ByteSource* in_;
   ByteSink* out_;
-  std::vector<char> out_buf_;
+  ByteSink* err_;
+  std::unique_ptr<char[]> out_buf_;  // left unfilled: only what is written is touched
   char* out_next_;
   char* out_end_;
   std::vector<unsigned char> in_buf_;
@@ -49,14 +77,17 @@ class Console {
   bool in_ended_ = false;
 };
 
-// The process-wide console over standard input and output, unless a test
-// installed another.
-Console& console();
-// Installs c (not owned) in place of the standard console; null restores it.
-void set_console(Console* c);
+// Puts an empty stand-in on each standard stream that is closed, so no file
+// opened later can take its place; a stand-in for standard output takes no
+// writes, so output into a closed stream fails as it should. Call it first
+// thing, before any file is opened.
+void claim_standard_streams();
 
-// Flushes the console and ends the process with the given status.
-[[noreturn]] void end_process(int status);
+// The process's standard streams, for the one console main makes. Writes
+// to standard error never fail visibly: there is nowhere left to say so.
+std::unique_ptr<ByteSource> standard_input();
+std::unique_ptr<ByteSink> standard_output();
+std::unique_ptr<ByteSink> standard_error();
 
 }  // namespace platform
 

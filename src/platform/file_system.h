@@ -1,4 +1,4 @@
-// Opening files by name, behind an interface that tests can replace.
+// Opening files by name, behind an interface that tests replace.
 #ifndef GAUSS_PLATFORM_FILE_SYSTEM_H_
 #define GAUSS_PLATFORM_FILE_SYSTEM_H_
 
@@ -14,20 +14,16 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // The named file for reading, or null where it does not open or is not a
-  // file that can be read (a directory, say).
+  // file that can be read from its start again: a directory, a FIFO, a
+  // socket, a terminal. The null device is an empty file.
   virtual std::unique_ptr<ByteSource> open(const std::string& name) = 0;
 };
 
-// The process-wide file system: the real one unless a test installed another.
-FileSystem& file_system();
-// Installs fs (not owned) in place of the real file system; null restores it.
-void set_file_system(FileSystem* fs);
+// The host's own file system; main makes one for the whole process.
+std::unique_ptr<FileSystem> native_file_system();
 
-// Opens name in text mode through file_system(); null where it does not open.
-std::unique_ptr<TextFile> open_text(const std::string& name);
-
-// A byte source over an open descriptor, which it owns and closes.
-std::unique_ptr<ByteSource> fd_source(int fd);
+// Opens name in text mode; null where it does not open.
+std::unique_ptr<TextFile> open_text(FileSystem& files, const std::string& name);
 
 }  // namespace platform
 

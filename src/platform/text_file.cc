@@ -5,19 +5,34 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kCr = 0x0D;
 }  // namespace
 
-TextFile::TextFile(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), block_(kBlockSize) {
-  next_ = limit_ = block_.data();
+std::size_t text_mode_content(unsigned char* p, std::size_t n, bool* ctrl_z) {
+  *ctrl_z = false;
+  if (auto* z = static_cast<unsigned char*>(std::memchr(p, kCtrlZ, n))) {
+    n = static_cast<std::size_t>(z - p);
+    *ctrl_z = true;
+  }
+  if (auto* cr = static_cast<unsigned char*>(std::memchr(p, kCr, n))) {
+    unsigned char* out = cr;
+    for (const unsigned char* in = cr; in != p + n; ++in) {
+      if (*in != kCr) *out++ = *in;
+    }
+    n = static_cast<std::size_t>(out - p);
+  }
+  return n;
+}
+
+TextFile::TextFile(std::unique_ptr<ByteSource> source, std::size_t block)
+    : source_(std::move(source)), block_(new unsigned char[block]), block_size_(block) {
+  next_ = limit_ = block_.get();
 }
 
 bool TextFile::fill() {
   if (next_ != limit_) return true;
-  unsigned char* const base = block_.data();
+  unsigned char* const base = block_.get();
   std::size_t n = 0;
   // A block of nothing but carriage returns filters to nothing: read on.
   while (n == 0) {
@@ -26,24 +41,16 @@ bool TextFile::fill() {
       next_ = limit_ = base;
       return false;
     }
-    const long got = source_->read(base, block_.size());
+    fresh_ = false;
+    const long got = source_->read(base, block_size_);
     if (got <= 0) {
       if (got < 0) error_ = true;
       ended_ = true;
       continue;
     }
-    n = static_cast<std::size_t>(got);
-    if (auto* z = static_cast<unsigned char*>(std::memchr(base, kCtrlZ, n))) {
-      n = static_cast<std::size_t>(z - base);
-      ended_ = true;
-    }
-    if (auto* cr = static_cast<unsigned char*>(std::memchr(base, kCr, n))) {
-      unsigned char* out = cr;
-      for (const unsigned char* in = cr; in != base + n; ++in) {
-        if (*in != kCr) *out++ = *in;
-      }
-      n = static_cast<std::size_t>(out - base);
-    }
+    bytes_read_ += static_cast<std::uint64_t>(got);
+    n = text_mode_content(base, static_cast<std::size_t>(got), &ctrl_z_);
+    ended_ = ctrl_z_;
   }
   next_ = base;
   limit_ = base + n;
@@ -51,9 +58,23 @@ bool TextFile::fill() {
 }
 
 void TextFile::rewind() {
-  next_ = limit_ = block_.data();
-  ended_ = eof_ = error_ = false;
-  if (!source_->rewind()) ended_ = true;
+  next_ = limit_ = block_.get();
+  ended_ = ctrl_z_ = eof_ = error_ = false;
+  fresh_ = true;
+  bytes_read_ = 0;
+  // Reading on from wherever the source stands would miss the start: it is
+  // a read error, and no reader may take the file from its offsets either.
+  if (!source_->rewind()) {
+    error_ = true;
+    fresh_ = false;
+  }
+}
+
+void TextFile::set_at_end(bool error) {
+  next_ = limit_ = block_.get();
+  ended_ = eof_ = true;
+  error_ = error;
+  fresh_ = false;
 }
 
 }  // namespace platform

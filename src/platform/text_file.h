@@ -4,18 +4,26 @@
 #ifndef GAUSS_PLATFORM_TEXT_FILE_H_
 #define GAUSS_PLATFORM_TEXT_FILE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/byte_source.h"
 
 namespace platform {
 
+// The text-mode content of raw bytes p[0..n), made in place: carriage
+// returns dropped, the rest cut at the first 0x1A. Returns the content's
+// length; *ctrl_z tells whether a 0x1A cut it.
+std::size_t text_mode_content(unsigned char* p, std::size_t n, bool* ctrl_z);
+
 class TextFile {
  public:
   static constexpr int kEof = -1;
+  static constexpr std::size_t kDefaultBlock = std::size_t{1} << 20;
 
-  explicit TextFile(std::unique_ptr<ByteSource> source);
+  // Precondition: block > 0.
+  explicit TextFile(std::unique_ptr<ByteSource> source, std::size_t block = kDefaultBlock);
 
   // The next character, or kEof (setting the end-of-file indicator).
   int getc() {
@@ -39,20 +47,44 @@ class TextFile {
   // of the content (or on a read error), with the end-of-file indicator set.
   bool fill();
 
+  // Raw bytes taken from the source since it was opened or rewound, a
+  // block at a time: how far a pass over the file has come.
+  std::uint64_t bytes_read() const { return bytes_read_; }
+
   bool eof() const { return eof_; }
   bool error() const { return error_; }
+  // A 0x1A has ended the content.
+  bool met_ctrl_z() const { return ctrl_z_; }
 
-  // Back to the first byte, clearing the end-of-file and error indicators.
+  // Back to the first byte, clearing the end-of-file and error indicators;
+  // where the source cannot go back, the error indicator is set instead and
+  // nothing more is read.
   void rewind();
+
+  // For readers that split the file and read its parts at their offsets
+  // (source().length() >= 0) instead of through this stream.
+  ByteSource& source() { return *source_; }
+  // Nothing has been read from the source since it was opened or rewound.
+  bool fresh() const { return fresh_; }
+  // Such a reader has taken the whole content: the stream is left as a
+  // read to its end leaves it, with the error indicator set where one of
+  // its reads failed.
+  void set_at_end(bool error);
 
  private:
   std::unique_ptr<ByteSource> source_;
-  std::vector<unsigned char> block_;
+  // Left uninitialised: a read fills what is used, and a small file
+  // touches no more of a large block than it fills.
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t block_size_;
   const unsigned char* next_ = nullptr;
   const unsigned char* limit_ = nullptr;
-  bool ended_ = false;  // a 0x1A was met: nothing after it is read
+  bool ended_ = false;  // a 0x1A or the source's end was met: nothing more is read
+  bool ctrl_z_ = false;
   bool eof_ = false;
   bool error_ = false;
+  bool fresh_ = true;
+  std::uint64_t bytes_read_ = 0;
 };
 
 }  // namespace platform

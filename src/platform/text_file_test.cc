@@ -76,6 +76,59 @@ TEST(TextFile, BlockWindowWalksTheContent) {
   EXPECT_TRUE(f->eof());
 }
 
+TEST(TextFile, TextModeContentOfRawBytes) {
+  const struct {
+    std::string raw;
+    std::string content;
+    bool ctrl_z;
+  } cases[] = {
+      {"", "", false},
+      {"1 2\r\n3\r", "1 2\n3", false},
+      {"\r\r", "", false},
+      {std::string("12\x1a\r34"), "12", true},
+      {std::string("\r5\r\x1a"), "5", true},
+      {std::string("\x1a\x1a"), "", true},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.raw;
+    bool ctrl_z = !c.ctrl_z;
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    const std::size_t n = platform::text_mode_content(p, bytes.size(), &ctrl_z);
+    EXPECT_EQ(bytes.substr(0, n), c.content) << c.raw;
+    EXPECT_EQ(ctrl_z, c.ctrl_z) << c.raw;
+  }
+}
+
+// What the readers that read the file at its offsets rely on: whether the
+// stream is fresh, whether a 0x1A ended it, and leaving it at its end; and
+// how far a pass has come.
+TEST(TextFile, FreshUntilReadAndLeftAtItsEnd) {
+  auto f = text_file(std::string("1 2\n\x1a" "3"), 2);
+  EXPECT_TRUE(f->fresh());
+  EXPECT_EQ(f->source().length(), 6);
+  EXPECT_EQ(f->getc(), '1');
+  EXPECT_FALSE(f->fresh());
+  EXPECT_FALSE(f->met_ctrl_z());
+  EXPECT_EQ(f->bytes_read(), 2u);  // a block of two bytes
+  EXPECT_EQ(read_all(*f), " 2\n");
+  EXPECT_TRUE(f->met_ctrl_z());
+  EXPECT_EQ(f->bytes_read(), 6u);
+  f->rewind();
+  EXPECT_EQ(f->bytes_read(), 0u);
+  EXPECT_TRUE(f->fresh());
+  EXPECT_FALSE(f->met_ctrl_z());
+  for (const bool error : {false, true}) {
+    f->set_at_end(error);
+    EXPECT_FALSE(f->fresh());
+    EXPECT_TRUE(f->eof());
+    EXPECT_EQ(f->error(), error);
+    EXPECT_EQ(f->getc(), TextFile::kEof);
+    f->rewind();
+    EXPECT_FALSE(f->error());
+    EXPECT_EQ(read_all(*f), "1 2\n");
+  }
+}
+
 class FailingSource : public platform::ByteSource {
  public:
   long read(unsigned char* buf, std::size_t) override {
@@ -98,6 +151,23 @@ TEST(TextFile, ReadErrorEndsTheContentAndIsReported) {
   EXPECT_TRUE(f.error());
   f.rewind();
   EXPECT_FALSE(f.error());
+}
+
+// Serves its bytes once and cannot go back, as a pipe.
+class OnceSource : public testing_support::MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  bool rewind() override { return false; }
+};
+
+TEST(TextFile, ARewindThatFailsIsAReadError) {
+  TextFile f(std::make_unique<OnceSource>("1 2\n"));
+  EXPECT_EQ(read_all(f), "1 2\n");
+  EXPECT_FALSE(f.error());
+  f.rewind();
+  EXPECT_TRUE(f.error());
+  EXPECT_EQ(f.getc(), TextFile::kEof);
+  EXPECT_TRUE(f.eof());
 }
 
 }  // namespace

@@ -1,19 +1,15 @@
 #include "report/reports.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "platform/console.h"
-#include "platform/extended.h"
 #include "report/format_number.h"
-#include "store/store.h"
+#include "report/row_printer.h"
+#include "solver/back_substitution.h"
 
 namespace report {
-
-using store::a;
-using store::b;
-using store::N;
-using store::x;
 
 namespace {
 
@@ -22,55 +18,95 @@ char* put(char* p, const char* text, std::size_t n) {
   return p + n;
 }
 
-// Room for one entry of any report: a number, an index and their frame.
-constexpr std::size_t kEntryRoom = 2 * kMaxFormatted + 16;
+// Room for an index as %d prints it.
+constexpr std::size_t kIndexRoom = 20;
+
+// "*X%d" of every column, made once per listing: every row prints the
+// same ones, so each entry copies its name instead of formatting it again.
+class ColumnNames {
+ public:
+  // Room one name takes: its fixed-size slot is copied whole.
+  static constexpr std::size_t kRoom = 8;
+
+  // Precondition: n <= kMaxEquations, whose names fit a slot.
+  explicit ColumnNames(std::int64_t n) : slots_(static_cast<std::size_t>(n)) {
+    static_assert(store::kMaxEquations < 1000000, "*X and six digits fill a slot");
+    for (std::size_t j = 0; j < slots_.size(); ++j) {
+      char text[2 + kMaxFormatted] = {'*', 'X'};
+      const char* end = format_d(text + 2, static_cast<std::int64_t>(j));
+      Slot& s = slots_[j];
+      s.length = static_cast<std::uint8_t>(end - text);
+      std::memcpy(s.text.data(), text, s.length);
+    }
+  }
+  // Writes column j's name at p (and up to kRoom bytes in all).
+  char* put(char* p, std::int64_t j) const {
+    const Slot& s = slots_[static_cast<std::size_t>(j)];
+    std::memcpy(p, s.text.data(), kRoom);
+    return p + s.length;
+  }
+
+ private:
+  struct Slot {
+    std::array<char, kRoom> text{};
+    std::uint8_t length = 0;
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace
 
-void printmatrix() {
-  platform::Console& out = platform::console();
+void print_listing(platform::Console& out, const store::System& system, platform::ThreadPool& pool,
+                   platform::Progress& progress) {
+  const std::int64_t n = system.n();
+  const float* const b = system.b();
+  const ColumnNames names(n);
   out.write("\n");
-  for (std::int64_t i = 0; i < N; ++i) {
-    const float* const row = a[i];
-    for (std::int64_t j = 0; j < N; ++j) {
-      char* p = out.room(kEntryRoom);
-      p = put(p, " ", 1);
+  constexpr std::size_t kEntryRoom = 1 + kMaxFormatted + ColumnNames::kRoom;
+  const std::size_t row_room = static_cast<std::size_t>(n) * kEntryRoom + 3 + kMaxFormatted;
+  print_rows(out, pool, progress, n, row_room, [&](std::int64_t i, char* p) {
+    const float* const row = system.a(i);
+    for (std::int64_t j = 0; j < n; ++j) {
+      *p++ = ' ';
       p = format_plus_f(p, row[j]);
-      p = put(p, "*X", 2);
-      out.commit(format_d(p, j));
+      p = names.put(p, j);
     }
-    char* p = out.room(kEntryRoom);
     p = put(p, " =", 2);
     p = format_f(p, b[i]);
-    out.commit(put(p, "\n", 1));
-  }
+    *p++ = '\n';
+    return p;
+  });
 }
 
-void testsolve() {
-  platform::Console& out = platform::console();
+void print_check(platform::Console& out, const store::System& system, platform::ThreadPool& pool,
+                 platform::Progress& progress) {
+  const std::int64_t n = system.n();
+  const float* const b = system.b();
   out.write("\n");
-  for (std::int64_t i = 0; i < N; ++i) {
-    float s = 0.0f;
-    for (std::int64_t j = 0; j < N; ++j) s = platform::ext_mul_add(a[i][j], x[j], s);
-    char* p = out.room(kEntryRoom);
+  print_rows(out, pool, progress, n, 2 * kMaxFormatted + 2, [&](std::int64_t i, char* p) {
+    const float s = solver::left_side(system.a(i), system.x(), 0, n);
     p = format_f(p, s);
-    p = put(p, "\t", 1);
+    *p++ = '\t';
     p = format_f(p, b[i]);
-    out.commit(put(p, "\n", 1));
-  }
+    *p++ = '\n';
+    return p;
+  });
 }
 
-void printresult() {
-  platform::Console& out = platform::console();
+void print_result(platform::Console& out, const store::System& system, platform::ThreadPool& pool) {
+  const std::int64_t n = system.n();
+  const float* const x = system.x();
   out.write("\nResult\n");
-  for (std::int64_t i = 0; i < N; ++i) {
-    char* p = out.room(kEntryRoom);
-    p = put(p, "X", 1);
-    p = format_d(p, i);
-    p = put(p, " = ", 3);
-    p = format_f(p, x[i]);
-    out.commit(put(p, "\n", 1));
-  }
+  platform::Progress unshown;  // a report of one short line per unknown
+  print_rows(out, pool, unshown, n, 1 + kIndexRoom + 3 + kMaxFormatted + 1,
+             [&](std::int64_t i, char* p) {
+               p = put(p, "X", 1);
+               p = format_d(p, i);
+               p = put(p, " = ", 3);
+               p = format_f(p, x[i]);
+               *p++ = '\n';
+               return p;
+             });
 }
 
 }  // namespace report

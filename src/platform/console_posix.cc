@@ -1,0 +1,92 @@
+// Standard input, output and error on a POSIX host.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace platform {
+
+namespace {
+
+// Waits until fd is ready for events, for a descriptor that another
+// process has made non-blocking: its EAGAIN is no failure.
+void wait_ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+class StdinSource : public ByteSource {
+ public:
+  long read(unsigned char* buf, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(0, buf, n);
+      if (got >= 0) return static_cast<long>(got);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_ready(0, POLLIN);
+      } else if (errno != EINTR) {
+        return -1;
+      }
+    }
+  }
+  bool rewind() override { return false; }
+};
+
+// Writes to a descriptor until done or the first failure, which it keeps.
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+
+  void write(const char* data, std::size_t n) override {
+    while (n > 0 && !failed_) {
+      const ssize_t put = ::write(fd_, data, n);
+      if (put > 0) {
+        data += put;
+        n -= static_cast<std::size_t>(put);
+      } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        wait_ready(fd_, POLLOUT);
+      } else if (put < 0 && errno == EINTR) {
+        continue;
+      } else {
+        fail(put < 0 ? errno : EIO);  // a write of nothing would never end
+      }
+    }
+  }
+  const WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
+
+ private:
+  void fail(int error) {
+    failed_ = true;
+    failure_.reader_gone = error == EPIPE;
+    std::snprintf(failure_.reason, sizeof failure_.reason, "%s", std::strerror(error));
+  }
+
+  int fd_;
+  bool failed_ = false;
+  WriteFailure failure_;
+};
+
+}  // namespace
+
+void claim_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself, as those below it are open.
+    // Standard output gets a stand-in opened for reading, which refuses
+    // writes: output sent into a closed stream is lost, and must say so.
+    ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+  }
+}
+
+std::unique_ptr<ByteSource> standard_input() { return std::make_unique<StdinSource>(); }
+
+std::unique_ptr<ByteSink> standard_output() { return std::make_unique<FdSink>(1); }
+
+std::unique_ptr<ByteSink> standard_error() { return std::make_unique<FdSink>(2); }
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// Files on Windows, read in binary: the text mode is TextFile's.
+#include <windows.h>
+#include <winioctl.h>
+#include <winternl.h>
+
+#include <climits>
+#include <cwchar>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+// A byte source over an open handle, which it owns and closes.
+class HandleSource : public ByteSource {
+ public:
+  explicit HandleSource(HANDLE h) : h_(h) {}
+  ~HandleSource() override { ::CloseHandle(h_); }
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+
+  long read(unsigned char* buf, std::size_t n) override {
+    DWORD got = 0;
+    if (!::ReadFile(h_, buf, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX), &got, nullptr)) {
+      return -1;
+    }
+    return static_cast<long>(got);
+  }
+  bool rewind() override {
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(h_, start, nullptr, FILE_BEGIN) != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// What was opened may be read as a system file: a file on a disk, or the
+// null device (an empty system, as /dev/null is elsewhere). A console, a
+// port or a pipe is refused: the count over it would wait for typing or
+// never end, and it cannot be read a second time.
+bool readable(HANDLE h) {
+  switch (::GetFileType(h)) {
+    case FILE_TYPE_DISK:
+      return true;
+    case FILE_TYPE_CHAR: {
+      IO_STATUS_BLOCK io;
+      FILE_FS_DEVICE_INFORMATION device;
+      return ::NtQueryVolumeInformationFile(h, &io, &device, sizeof device,
+                                            FileFsDeviceInformation) >= 0 &&
+             device.DeviceType == FILE_DEVICE_NULL;
+    }
+    default:
+      return false;
+  }
+}
+
+// The typed name (in the ANSI code page, as the narrow file functions take
+// it) made absolute by the Windows rules: . and .., / for \, trailing dots
+// and blanks, device names. The wide function takes a typed name of any
+// length (a long run of ./ included), which the narrow ones cut at 260
+// characters. Empty where the name cannot be converted.
+std::wstring full_path(const std::string& name) {
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                                      nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), n);
+  const DWORD room = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (room == 0) return {};
+  std::wstring full(room, L'\0');
+  const DWORD len = ::GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
+  if (len == 0 || len >= room) return {};
+  full.resize(len);
+  return full;
+}
+
+// Whether a full path may be opened at all: a device (\\.\NAME, which CON,
+// COM1 and the like become) other than the null device is refused
+// unopened, as opening one can have effects of its own; of the paths
+// written \\?\ only those to a drive or a share are taken.
+bool may_open(const std::wstring& full) {
+  const bool device = full.starts_with(L"\\\\.\\");
+  if (!device && !full.starts_with(L"\\\\?\\")) return true;
+  const wchar_t* const rest = full.c_str() + 4;
+  if (device) return ::_wcsicmp(rest, L"NUL") == 0;
+  const bool drive = full.size() >= 7 && rest[1] == L':' && rest[2] == L'\\';
+  return drive || ::_wcsnicmp(rest, L"UNC\\", 4) == 0;
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ByteSource> open(const std::string& name) override {
+    const std::wstring path = full_path(name);
+    if (path.empty() || !may_open(path)) return nullptr;
+    // Others may change or remove the file while it is open, as they may
+    // elsewhere. A directory does not open this way.
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (!readable(h)) {
+      ::CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<HandleSource>(h);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> native_file_system() { return std::make_unique<WindowsFileSystem>(); }
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/ordered_work.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs items whose work takes random short times, checking the rules as
+// it goes: each slot held by one item at a time, no item more than slots
+// ahead of the hand-overs, hand-overs in order and one at a time.
+struct Trial {
+  int threads;
+  std::int64_t items;
+  int slots;
+  std::int64_t stop_after;  // the item whose hand-over returns false, -1 for none
+};
+
+void run_trial(platform::ThreadPool& pool, const Trial& t) {
+  std::atomic<int> handing{0};
+  std::vector<std::atomic<int>> holders(static_cast<std::size_t>(t.slots));
+  std::vector<std::atomic<int>> worked(static_cast<std::size_t>(t.items));
+  std::atomic<std::int64_t> handed{0};
+  std::atomic<bool> broken{false};
+  std::vector<std::int64_t> order;
+  platform::run_in_order(
+      pool, t.items, t.slots,
+      [&](std::int64_t k, int slot) {
+        if (slot != k % t.slots || holders[static_cast<std::size_t>(slot)]++ != 0 ||
+            k >= handed.load() + t.slots) {
+          broken = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds((k * 7919) % 300));
+        worked[static_cast<std::size_t>(k)]++;
+        holders[static_cast<std::size_t>(slot)]--;
+      },
+      [&](std::int64_t k, int slot) {
+        if (handing++ != 0 || slot != k % t.slots ||
+            worked[static_cast<std::size_t>(k)].load() != 1) {
+          broken = true;
+        }
+        order.push_back(k);
+        std::this_thread::sleep_for(std::chrono::microseconds((k * 104729) % 200));
+        handed = k + 1;
+        handing--;
+        return k != t.stop_after;
+      });
+  EXPECT_FALSE(broken.load()) << t.threads << " threads, " << t.items << " items, " << t.slots
+                              << " slots";
+  const std::int64_t last = t.stop_after >= 0 ? t.stop_after + 1 : t.items;
+  std::vector<std::int64_t> want(static_cast<std::size_t>(last));
+  for (std::int64_t k = 0; k < last; ++k) want[static_cast<std::size_t>(k)] = k;
+  EXPECT_EQ(order, want);
+  // Every item handed over was worked once; none beyond the stop by more
+  // than the slots allow.
+  for (std::int64_t k = 0; k < t.items; ++k) {
+    const int w = worked[static_cast<std::size_t>(k)].load();
+    if (k < last) {
+      EXPECT_EQ(w, 1) << "item " << k;
+    } else {
+      EXPECT_LE(w, 1) << "item " << k;
+      if (k >= last + t.slots) {
+        EXPECT_EQ(w, 0) << "item " << k;
+      }
+    }
+  }
+}
+
+TEST(OrderedWork, HandsOverInOrderWithinTheSlots) {
+  const Trial trials[] = {
+      {1, 0, 1, -1},  {1, 5, 1, -1},    {1, 9, 3, 4},     {2, 1, 1, -1},
+      {2, 40, 1, -1}, {3, 40, 2, -1},   {4, 200, 8, -1},  {4, 200, 8, 37},
+      {4, 200, 3, 0}, {8, 300, 16, -1}, {8, 300, 5, 150},
+  };
+  for (const Trial& t : trials) {
+    platform::ThreadPool pool(t.threads);
+    run_trial(pool, t);
+  }
+}
+
+TEST(OrderedWork, SpreadsItemsOverThePoolsThreads) {
+  platform::ThreadPool pool(4);
+  // Each item waits until four are running at once, which only four
+  // threads, the caller's included, can bring about.
+  std::atomic<int> running{0};
+  std::mutex m;
+  std::vector<std::thread::id> ids;
+  platform::run_in_order(
+      pool, 4, 4,
+      [&](std::int64_t, int) {
+        ++running;
+        while (running.load() < 4) std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(m);
+        ids.push_back(std::this_thread::get_id());
+      },
+      [](std::int64_t, int) { return true; });
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), 4);
+}
+
+}  // namespace

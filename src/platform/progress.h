@@ -1,0 +1,72 @@
+// The progress line of a long run: on standard error, while the run's
+// output goes to a file, rewritten in place and cleared at the end. It
+// never touches standard output.
+#ifndef GAUSS_PLATFORM_PROGRESS_H_
+#define GAUSS_PLATFORM_PROGRESS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_source.h"
+
+namespace platform {
+
+class Progress {
+ public:
+  // Seconds from any fixed moment, never going back.
+  using Clock = std::function<double()>;
+
+  // The line shows once the run's first phase began this long ago; a run
+  // shorter than that writes nothing.
+  static constexpr double kDelay = 1.0;
+  // Within a phase the line is rewritten at most this often.
+  static constexpr double kInterval = 0.1;
+
+  // Shows nothing.
+  Progress() = default;
+  // Writes the line to line.
+  Progress(std::unique_ptr<ByteSink> line, Clock clock);
+
+  // A phase of the run begins: its name and its amount of work in any unit
+  // (0 where it is not known: the name shows alone).
+  void begin(std::string_view phase, std::int64_t total);
+  // done of the current phase's total is finished.
+  void advance(std::int64_t done);
+  // Wipes the line if it shows.
+  void clear();
+  // All of these are called one at a time: from the run's thread, or from
+  // the hand-overs of work done in order, which follow one another.
+
+ private:
+  void show(double now);
+
+  std::unique_ptr<ByteSink> line_;
+  Clock clock_;
+  double start_ = -1;  // when the first phase began
+  double shown_at_ = 0;
+  std::string phase_;
+  std::int64_t total_ = 0;
+  std::int64_t done_ = 0;
+  bool phase_shown_ = false;
+  std::size_t width_ = 0;  // characters of the line on screen
+};
+
+// Whether a run shows the line: standard error is a terminal and standard
+// output is not (the usual gauss > out.txt), unless setting (the value of
+// GAUSS_PROGRESS, null where unset) is 0.
+bool progress_wanted(bool out_is_terminal, bool err_is_terminal, const char* setting);
+
+// A clock for Progress: the host's steady clock.
+double steady_seconds();
+
+// The progress of a run of this process: on standard error where
+// progress_wanted says so, else one that shows nothing.
+std::unique_ptr<Progress> standard_error_progress(Progress::Clock clock = steady_seconds);
+
+}  // namespace platform
+
+#endif  // GAUSS_PLATFORM_PROGRESS_H_

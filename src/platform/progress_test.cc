@@ -1,0 +1,91 @@
+#include "platform/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_source.h"
+
+namespace {
+
+struct Line {
+  std::vector<std::string> writes;
+  double now = 0;
+  platform::Progress progress{std::make_unique<testing_support::WritesSink>(&writes),
+                              [this] { return now; }};
+};
+
+TEST(Progress, ARunShorterThanTheDelayWritesNothing) {
+  Line line;
+  line.progress.begin("counting the equations", 100);
+  line.now = 0.5;
+  line.progress.advance(60);
+  line.now = 0.99;
+  line.progress.begin("reading the system", 100);
+  line.progress.advance(100);
+  line.progress.clear();
+  EXPECT_TRUE(line.writes.empty());
+}
+
+TEST(Progress, ShowsPhasesInPlaceAndClearsThem) {
+  Line line;
+  line.progress.begin("counting the equations", 200);
+  line.now = 1.0;  // the delay from the first phase's start is over
+  line.progress.advance(150);
+  line.now = 1.05;  // too soon to write again
+  line.progress.advance(160);
+  line.now = 1.2;
+  line.progress.advance(200);
+  line.now = 1.21;  // a new phase shows at once, over the longer line before it
+  line.progress.begin("eliminating", 0);
+  line.now = 1.5;
+  line.progress.begin("printing the check", 1000);
+  line.now = 1.7;
+  line.progress.advance(5);
+  line.progress.clear();
+  line.progress.clear();  // nothing left to clear
+  const std::vector<std::string> want = {
+      "\rcounting the equations 75%",
+      "\rcounting the equations 100%",
+      "\reliminating" + std::string(16, ' '),
+      "\rprinting the check  0%" + std::string(5, ' '),
+      "\rprinting the check  0%" + std::string(5, ' '),
+      "\r" + std::string(27, ' ') + "\r",
+  };
+  EXPECT_EQ(line.writes, want);
+}
+
+TEST(Progress, ShowsAgainAfterBeingCleared) {
+  Line line;
+  line.progress.begin("reading the system", 10);
+  line.now = 2;
+  line.progress.advance(10);
+  line.progress.clear();
+  line.now = 2.01;
+  line.progress.begin("printing the system", 4);
+  const std::vector<std::string> want = {
+      "\rreading the system 100%",
+      "\r" + std::string(23, ' ') + "\r",
+      "\rprinting the system  0%",
+  };
+  EXPECT_EQ(line.writes, want);
+}
+
+TEST(Progress, WantedOnlyForATerminalBesideRedirectedOutput) {
+  const struct {
+    bool out_terminal, err_terminal;
+    const char* setting;
+    bool wanted;
+  } cases[] = {
+      {false, true, nullptr, true},  {false, true, "1", true},     {false, true, "", true},
+      {false, true, "0", false},     {true, true, nullptr, false}, {false, false, nullptr, false},
+      {true, false, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::progress_wanted(c.out_terminal, c.err_terminal, c.setting), c.wanted)
+        << c.out_terminal << c.err_terminal << (c.setting ? c.setting : "(unset)");
+  }
+}
+
+}  // namespace

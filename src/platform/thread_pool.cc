@@ -1,0 +1,102 @@
+#include "platform/thread_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+namespace platform {
+
+int configured_threads() {
+  if (const char* text = std::getenv("GAUSS_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1) {
+      return static_cast<int>(std::min<long>(n, ThreadPool::kMaxThreads));
+    }
+  }
+  const unsigned online = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp<unsigned>(online, 1, ThreadPool::kMaxThreads));
+}
+
+ThreadPool::ThreadPool(int threads) : threads_(threads) {}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& w : workers_) w.join();
+}
+
+void ThreadPool::run(std::int64_t parts, const Part& part) {
+  if (parts <= 0) return;
+  if (threads_ == 1 || parts == 1) {
+    for (std::int64_t k = 0; k < parts; ++k) part(k);
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    // Where the host has no more threads to give (a memory limit, say), the
+    // workers made so far take the parts: fewer hands, the same results.
+    try {
+      workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+      for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    part_ = &part;
+    parts_ = parts;
+    next_ = 0;
+    finished_ = 0;
+    ++job_;
+  }
+  wake_.notify_all();
+  take_parts(part, parts);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == parts && joined_ == 0; });
+  part_ = nullptr;
+}
+
+// Takes parts of a job until none is left.
+void ThreadPool::take_parts(const Part& part, std::int64_t parts) {
+  for (;;) {
+    const std::int64_t k = next_.fetch_add(1);
+    if (k >= parts) return;
+    part(k);
+    if (finished_.fetch_add(1) + 1 == parts) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
+  }
+}
+
+void ThreadPool::work() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kAwake = std::chrono::microseconds(100);
+  std::uint64_t seen = 0;
+  for (;;) {
+    const Clock::time_point asleep = Clock::now() + kAwake;
+    while (job_ == seen && !stopping_ && Clock::now() < asleep) std::this_thread::yield();
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
+    if (stopping_) return;
+    seen = job_;
+    // A job that has already returned is not joined.
+    if (part_ == nullptr) continue;
+    const Part& part = *part_;
+    const std::int64_t parts = parts_;
+    ++joined_;
+    lock.unlock();
+    take_parts(part, parts);
+    lock.lock();
+    if (--joined_ == 0) done_.notify_one();
+  }
+}
+
+}  // namespace platform

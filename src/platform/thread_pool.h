@@ -1,0 +1,72 @@
+// A small fixed pool of threads for the phases that split their work: the
+// caller and size() - 1 workers take parts of one job at a time. Which
+// thread takes which part never matters: every part writes its own data.
+// Between jobs a worker waits briefly awake before it sleeps, since the
+// jobs of one phase follow each other within microseconds.
+#ifndef GAUSS_PLATFORM_THREAD_POOL_H_
+#define GAUSS_PLATFORM_THREAD_POOL_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// The threads a run uses: GAUSS_THREADS from the environment where it is a
+// whole number from 1 up (capped at kMaxThreads), else the processors
+// online (at least 1).
+int configured_threads();
+
+class ThreadPool {
+ public:
+  static constexpr int kMaxThreads = 256;
+
+  // threads counts the caller: ThreadPool(1) starts no worker. The workers
+  // start with the first job of more than one part, so a run that never
+  // splits its work never starts a thread; where the host cannot start as
+  // many as asked, those it could take the parts.
+  // Precondition: 1 <= threads <= kMaxThreads.
+  explicit ThreadPool(int threads);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  int size() const { return threads_; }
+
+  // Calls part(k) once for every k in [0, parts), spread over the pool's
+  // threads (the caller's included), and returns when all have returned.
+  // Parts are taken in increasing order of k, each by the first free
+  // thread, so a part may wait for one of lower k to finish. Not
+  // reentrant: part must not call run, nor throw.
+  void run(std::int64_t parts, const std::function<void(std::int64_t)>& part);
+
+ private:
+  using Part = std::function<void(std::int64_t)>;
+
+  void work();
+  void take_parts(const Part& part, std::int64_t parts);
+
+  int threads_;
+  bool started_ = false;  // the workers have been made (as many as could be)
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  // The current job, set under the mutex; a worker joins it under the
+  // mutex too, and run() returns only when every joined worker has left.
+  const Part* part_ = nullptr;
+  std::int64_t parts_ = 0;
+  std::int64_t joined_ = 0;                // workers in the current job
+  std::atomic<std::int64_t> next_{0};      // the next part to take
+  std::atomic<std::int64_t> finished_{0};  // parts that have returned
+  std::atomic<std::uint64_t> job_{0};      // counts jobs, so a worker sees each one once
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace platform
+
+#endif  // GAUSS_PLATFORM_THREAD_POOL_H_

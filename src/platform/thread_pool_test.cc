@@ -1,0 +1,98 @@
+#include "platform/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "support/environment.h"
+
+namespace {
+
+using testing_support::clear_environment;
+using testing_support::set_environment;
+
+TEST(ThreadPool, CallsEveryPartExactlyOnce) {
+  for (int threads : {1, 2, 3, 8}) {
+    platform::ThreadPool pool(threads);
+    EXPECT_EQ(pool.size(), threads);
+    // Several jobs in a row on the same pool, of sizes around the thread count.
+    for (std::int64_t parts : {0, 1, 2, 3, 7, 8, 9, 1000}) {
+      std::vector<std::atomic<int>> calls(static_cast<std::size_t>(parts));
+      pool.run(parts, [&](std::int64_t k) { calls[static_cast<std::size_t>(k)]++; });
+      for (std::int64_t k = 0; k < parts; ++k) {
+        ASSERT_EQ(calls[static_cast<std::size_t>(k)].load(), 1)
+            << "part " << k << " of " << parts << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(ThreadPool, SpreadsPartsOverItsThreads) {
+  platform::ThreadPool pool(4);
+  // Each part waits until four parts are running at once, which only four
+  // threads can bring about; a pool that ran parts one after another would
+  // never return.
+  std::atomic<int> running{0};
+  std::set<std::thread::id> ids;
+  std::mutex ids_mutex;
+  pool.run(4, [&](std::int64_t) {
+    ++running;
+    while (running.load() < 4) std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    ids.insert(std::this_thread::get_id());
+  });
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_TRUE(ids.count(std::this_thread::get_id())) << "the caller takes parts too";
+}
+
+TEST(ThreadPool, APartMayWaitForAnEarlierOne) {
+  // Each part waits for the one before it to finish. Were a later part
+  // taken while an earlier one is still untaken, every thread could end up
+  // waiting; the wait gives up after ten seconds and says so.
+  for (int threads : {2, 3, 8}) {
+    platform::ThreadPool pool(threads);
+    for (int job = 0; job < 20; ++job) {
+      constexpr std::int64_t kParts = 50;
+      std::vector<std::atomic<bool>> done(kParts);
+      std::atomic<bool> gave_up{false};
+      pool.run(kParts, [&](std::int64_t k) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (k > 0 && !done[static_cast<std::size_t>(k - 1)]) {
+          if (std::chrono::steady_clock::now() > limit) {
+            gave_up = true;
+            break;
+          }
+          std::this_thread::yield();
+        }
+        done[static_cast<std::size_t>(k)] = true;
+      });
+      ASSERT_FALSE(gave_up) << threads << " threads, job " << job;
+    }
+  }
+}
+
+TEST(ThreadPool, ThreadCountFromTheEnvironment) {
+  const int online = [] {
+    clear_environment("GAUSS_THREADS");
+    return platform::configured_threads();
+  }();
+  EXPECT_GE(online, 1);
+  const struct {
+    const char* text;
+    int threads;
+  } cases[] = {
+      {"1", 1},   {"3", 3},        {"256", 256},   {"100000", 256},
+      {"0", online}, {"-2", online}, {"", online},   {"4x", online}, {"x", online},
+  };
+  for (const auto& c : cases) {
+    set_environment("GAUSS_THREADS", c.text);
+    EXPECT_EQ(platform::configured_threads(), c.threads) << '"' << c.text << '"';
+  }
+  clear_environment("GAUSS_THREADS");
+}
+
+}  // namespace
