@@ -49,13 +49,16 @@ class Session:
 
     running = []  # sessions whose program has not been waited for
 
-    def __init__(self, program, directory):
+    def __init__(self, program, directory, output=None):
+        """output: a file for standard output instead of the terminal."""
         self.screen = b""
         self.finished = False
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
                 os.chdir(directory)
+                if output is not None:
+                    os.dup2(os.open(output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
                 os.execv(program, [program])
             finally:
                 os._exit(127)
@@ -124,13 +127,30 @@ def whole_run(program, directory):
     session.type(b"nosuch\r")
     session.wait_for(b"nosuch\r\n" + PROMPT)
     session.type(b"system\r")
-    session.wait_for(b"system\r\n")
-    start = len(session.screen)
+    # The echo of the name and the output after it may come in one piece.
     status = session.read_to_end()
+    echo = b"nosuch\r\n" + PROMPT + b"system\r\n"
+    if echo not in session.screen:
+        raise Failure("no echo of the name; screen ends %r" % session.screen[-200:])
+    start = session.screen.index(echo) + len(echo)
     expect_equal("exit status", status, 0)
     lines = session.screen[start:].split(b"\r\n")
     expect_equal("last line end", lines[-1], b"")
     expect_equal("result lines", lines[:-1], RESULT_LINES)
+
+
+def output_to_file(program, directory):
+    """gauss > out.txt: the file gets the whole output; a short run writes nothing on the terminal."""
+    output = os.path.join(directory, "out.txt")
+    session = Session(program, directory, output)
+    session.type(b"system\r")
+    status = session.read_to_end()
+    expect_equal("exit status", status, 0)
+    expect_equal("screen", session.screen, b"system\r\n")
+    with open(output, "rb") as f:
+        expected = CLEARED.replace(b"\r", b"") + PROMPT.replace(b"\r", b"") + b"".join(
+            line + b"\n" for line in RESULT_LINES)
+        expect_equal("output file", f.read(), expected)
 
 
 def end_of_input(program, directory):
@@ -152,7 +172,7 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         with open(os.path.join(directory, "system"), "wb") as f:
             f.write(b"2 1 3\n1 -1 0\n")
-        for test in (whole_run, end_of_input):
+        for test in (whole_run, output_to_file, end_of_input):
             try:
                 test(program, directory)
                 print("ok: %s" % test.__name__)

@@ -1,0 +1,521 @@
+#!/usr/bin/env python3
+"""Whole runs under hostile conditions: output that cannot be written, names that are not files,
+memory limits, and inputs far beyond the usual. Each case checks the whole standard output, the
+whole standard error and the exit status. Large inputs are made here, never kept in the
+repository.
+
+usage: hostile_test.py PROGRAM [--no-memory-limits]
+  --no-memory-limits skips the cases under an address-space limit (sanitizer builds reserve far
+  more address space than any such limit allows).
+"""
+
+import fcntl
+import os
+import random
+import resource
+import select
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+TIMEOUT = 60.0  # seconds for any one run: a program that blocks fails its case, not the suite
+
+SCREEN = b"\n" * 25
+PROMPT = b"\nInput filename: "
+SYSTEM = b"2 1 3\n1 -1 0\n"
+# What the system 2 1 3 / 1 -1 0 gives after its name is typed.
+SIXTEEN_LINES = (
+    b"\n"
+    b" +2.000000*X0 +1.000000*X1 =3.000000\n"
+    b" +1.000000*X0 -1.000000*X1 =0.000000\n"
+    b"\n"
+    b" +2.000000*X0 +1.000000*X1 =3.000000\n"
+    b" +0.000000*X0 -1.500000*X1 =-1.500000\n"
+    b"\n"
+    b" +2.000000*X0 +1.000000*X1 =3.000000\n"
+    b" +1.000000*X0 -1.000000*X1 =0.000000\n"
+    b"\n"
+    b"3.000000\t3.000000\n"
+    b"0.000000\t0.000000\n"
+    b"\n"
+    b"Result\n"
+    b"X0 = 1.000000\n"
+    b"X1 = 1.000000\n"
+)
+NO_SOLUTION = b"\nSolution is not exist.\n"
+WRITE_FAILED = b"gauss: cannot write standard output: "
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(what, actual, expected):
+    if actual != expected:
+        a, e = repr(actual), repr(expected)
+        if len(a) > 400 or len(e) > 400:
+            k = next((i for i, (x, y) in enumerate(zip(actual, expected)) if x != y),
+                     min(len(actual), len(expected)))
+            a = "%d bytes, from byte %d: %r" % (len(actual), k, actual[k:k + 120])
+            e = "%d bytes, from byte %d: %r" % (len(expected), k, expected[k:k + 120])
+        raise Failure("%s:\n  expected %s\n  actual   %s" % (what, e, a))
+
+
+def listing(rows, rhs):
+    """A listing of the system, formatted here with Python's own %f."""
+    out = b"\n"
+    for row, b in zip(rows, rhs):
+        out += b"".join(b" %+f*X%d" % (v, j) for j, v in enumerate(row)) + b" =%f\n" % b
+    return out
+
+
+def check_and_result(sums, rhs, x):
+    out = b"\n" + b"".join(b"%f\t%f\n" % (s, b) for s, b in zip(sums, rhs))
+    return out + b"\nResult\n" + b"".join(b"X%d = %f\n" % (i, v) for i, v in enumerate(x))
+
+
+def finish(proc, typed=None):
+    """Types what is left to type, and takes the rest of the output and errors, within the
+    time allowed."""
+    try:
+        return proc.communicate(typed, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise Failure("the program did not end within %d s" % TIMEOUT)
+
+
+def read_prompt(proc):
+    """What the program writes up to its first prompt, within the time allowed."""
+    got = b""
+    fd = proc.stdout.fileno()
+    while not got.endswith(PROMPT):
+        ready, _, _ = select.select([fd], [], [], TIMEOUT)
+        data = os.read(fd, 4096) if ready else b""
+        if not data:
+            raise Failure("no prompt; output %r" % got[-200:])
+        got += data
+    return got
+
+
+class Context:
+    def __init__(self, program, directory):
+        self.program = program
+        self.dir = directory
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def run(self, typed, stdout=subprocess.PIPE, preexec=None, env=None):
+        """Runs the program with typed on standard input; returns status, output, errors."""
+        proc = subprocess.Popen([self.program], cwd=self.dir, stdin=subprocess.PIPE,
+                                stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec,
+                                env=env)
+        out, err = finish(proc, typed)
+        return proc.returncode, out, err
+
+    def expect_run(self, typed, output, status, errors=b"", **kw):
+        got_status, got_out, got_err = self.run(typed, **kw)
+        expect("standard output", got_out, output)
+        expect("standard error", got_err, errors)
+        expect("exit status", got_status, status)
+
+
+# --- Output that cannot be written ------------------------------------------------------------
+
+def full_device(c):
+    with open("/dev/full", "wb") as full:
+        c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"No space left on device\n",
+                     stdout=full)
+
+
+def closed_output(c):
+    c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"Bad file descriptor\n",
+                 stdout=None, preexec=lambda: os.close(1))
+
+
+def closed_input_and_errors(c):
+    """A closed standard input reads as empty; a closed standard error takes the message."""
+    proc = subprocess.run([c.program], cwd=c.dir, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0),
+                          timeout=TIMEOUT)
+    expect("output", proc.stdout, SCREEN + PROMPT)
+    expect("status", proc.returncode, 2)
+    with open("/dev/full", "wb") as full:
+        proc = subprocess.run([c.program], cwd=c.dir, input=b"system\n", stdout=full,
+                              preexec_fn=lambda: os.close(2), timeout=TIMEOUT)
+    expect("status", proc.returncode, 3)
+
+
+def broken_pipe(c, ignored):
+    r, w = os.pipe()
+    os.close(r)  # the reader is gone before anything is written
+    preexec = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
+    try:
+        status, _, err = c.run(b"system\n", stdout=w, preexec=preexec)
+    finally:
+        os.close(w)
+    expect("standard error", err, b"")
+    expect("exit status", status, 3 if ignored else -signal.SIGPIPE)
+
+
+def broken_pipe_ignored(c):
+    broken_pipe(c, True)
+
+
+def broken_pipe_default(c):
+    broken_pipe(c, False)
+
+
+def reader_leaves_mid_run(c):
+    """The reader takes the prompt and goes; the run ends at its next write, quietly."""
+    n = 300
+    c.write("big", b"".join(b"%s %d\n" % (b" ".join(b"1" if j == i else b"0" for j in range(n)), i)
+                             for i in range(n)))
+    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    try:
+        read_prompt(proc)
+        proc.stdout.close()
+        proc.stdout = None
+        _, err = finish(proc, b"big\n")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    expect("standard error", err, b"")
+    expect("exit status", proc.returncode, 3)
+
+
+def file_size_limit(c):
+    limit = 100
+
+    def preexec():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    with open(c.path("out"), "wb") as out:
+        c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"File too large\n", stdout=out,
+                     preexec=preexec)
+    with open(c.path("out"), "rb") as f:
+        expect("what was written", f.read(), (SCREEN + PROMPT + SIXTEEN_LINES)[:limit])
+
+
+# --- Names that are not files ----------------------------------------------------------------
+
+def fifo_without_writer(c):
+    os.mkfifo(c.path("fifo"))
+    c.expect_run(b"fifo\nsystem\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+
+
+def fifo_with_writer(c):
+    os.mkfifo(c.path("fifo"))
+    fd = os.open(c.path("fifo"), os.O_RDWR)  # a writer that never closes
+    try:
+        os.write(fd, SYSTEM)
+        c.expect_run(b"fifo system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+    finally:
+        os.close(fd)
+
+
+def socket_name(c):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        s.bind(c.path("sock"))
+        s.listen(1)
+        c.expect_run(b"sock system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+    finally:
+        s.close()
+
+
+def terminal_name(c):
+    master, slave = os.openpty()
+    try:
+        name = os.ttyname(slave).encode()
+        c.expect_run(name + b" system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def devices(c):
+    """/dev/null is an empty system; a device that never ends is refused."""
+    c.expect_run(b"/dev/null\n", SCREEN + PROMPT + b"\n\n\n\n\nResult\n", 0)
+    c.expect_run(b"/dev/zero /dev/urandom system\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0)
+
+
+# --- The file changed or replaced between its two readings -----------------------------------
+
+def writing_to_pipe(pid):
+    """Whether a thread of the process waits in a write to a full pipe, or (where its output
+    is non-blocking) in the poll for room in it."""
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/wchan" % (pid, task)) as f:
+                wchan = f.read().strip()  # anon_pipe_write on newer kernels
+                if wchan.endswith("pipe_write") or "poll" in wchan:
+                    return True
+        except OSError:
+            pass  # the thread has ended
+    return False
+
+
+def stalled_at_first_listing(c, n, rows, rhs, change, preexec=None):
+    """Runs the system (n > 60, so its first listing overfills the pipe and the program waits
+    in that write, its first reading done), calls change() while it waits, then takes the rest."""
+    c.write("system", b"".join(b" ".join(b"%g" % v for v in row) + b" %g\n" % b
+                               for row, b in zip(rows, rhs)))
+    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
+    try:
+        fd = proc.stdout.fileno()
+        got = read_prompt(proc)
+        proc.stdin.write(b"system\n")
+        proc.stdin.close()
+        deadline = time.monotonic() + TIMEOUT
+        pending = bytearray(4)
+        while True:
+            # Full: a thread of the program waits in its write to the pipe, which holds
+            # some of the listing (it fills by pages, so seldom to its nominal capacity).
+            fcntl.ioctl(fd, termios.FIONREAD, pending)
+            if int.from_bytes(pending, sys.byteorder) > 0 and writing_to_pipe(proc.pid):
+                break
+            if time.monotonic() > deadline:
+                raise Failure("the first listing never filled the pipe")
+            time.sleep(0.01)
+        change()
+        proc.stdin = None  # closed already
+        out, err = finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return proc.returncode, got + out, err
+
+
+def identity_with_one_below(n):
+    """The identity with a 1 under the first pivot, right-hand sides 1 to n: elimination
+    subtracts equation 0 from equation 1 exactly, and x = 1, 1, 3, 4, ..., n."""
+    rows = [[1.0 if j == i else 0.0 for j in range(n)] for i in range(n)]
+    rows[1][0] = 1.0
+    rhs = [float(i + 1) for i in range(n)]
+    tri_rows = [list(r) for r in rows]
+    tri_rows[1][0] = 0.0
+    tri_rhs = list(rhs)
+    tri_rhs[1] = 1.0
+    x = list(tri_rhs)
+    return rows, rhs, tri_rows, tri_rhs, x
+
+
+def changed_between_readings(c):
+    n = 80
+    rows, rhs, tri_rows, tri_rhs, x = identity_with_one_below(n)
+    # Twice the identity, and more lines than before: the old N still holds.
+    new_rows = [[2.0 if j == i else 0.0 for j in range(n)] for i in range(n + 5)]
+    new_rhs = [2.0 * (i + 1) for i in range(n + 5)]
+
+    def change():
+        c.write("system.new", b"".join(b" ".join(b"%g" % v for v in row) + b" %g\n" % b
+                                       for row, b in zip(new_rows, new_rhs)))
+        os.replace(c.path("system.new"), c.path("system"))
+
+    status, out, err = stalled_at_first_listing(c, n, rows, rhs, change)
+    expected = (SCREEN + PROMPT + listing(rows, rhs) + listing(tri_rows, tri_rhs)
+                + listing(new_rows[:n], new_rhs[:n])
+                + check_and_result([2.0 * v for v in x], new_rhs[:n], x))
+    expect("standard output", out, expected)
+    expect("standard error", err, b"")
+    expect("exit status", status, 0)
+
+
+def replaced_by_fifo(c):
+    """A FIFO in its place at the second reading counts as a file that no longer opens."""
+    n = 80
+    rows, rhs, tri_rows, tri_rhs, x = identity_with_one_below(n)
+
+    def change():
+        os.remove(c.path("system"))
+        os.mkfifo(c.path("system"))
+
+    status, out, err = stalled_at_first_listing(c, n, rows, rhs, change)
+    expected = (SCREEN + PROMPT + listing(rows, rhs) + listing(tri_rows, tri_rhs) * 2
+                + check_and_result(x, tri_rhs, x))
+    expect("standard output", out, expected)
+    expect("standard error", err, b"")
+    expect("exit status", status, 0)
+
+
+def non_blocking_streams(c):
+    """Standard input and output that another process made non-blocking: the program waits
+    for them instead of taking their EAGAIN for a failure."""
+    n = 80
+    rows, rhs, tri_rows, tri_rhs, x = identity_with_one_below(n)
+
+    def preexec():
+        for fd in (0, 1):
+            fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+    status, out, err = stalled_at_first_listing(c, n, rows, rhs, lambda: None, preexec)
+    expected = (SCREEN + PROMPT + listing(rows, rhs) + listing(tri_rows, tri_rhs)
+                + listing(rows, rhs) + check_and_result(rhs, rhs, x))
+    expect("standard output", out, expected)
+    expect("standard error", err, b"")
+    expect("exit status", status, 0)
+
+
+# --- Inputs far beyond the usual -------------------------------------------------------------
+
+def binary_garbage(c):
+    """High bytes without a line end: one equation whose numbers all fail, a zero pivot."""
+    rng = random.Random(10)
+    c.write("garbage", bytes(rng.randrange(0x80, 0x100) for _ in range(100000)))
+    c.expect_run(b"garbage\n", SCREEN + PROMPT + listing([[0.0]], [0.0]) + NO_SOLUTION, 1)
+
+
+def nul_bytes(c):
+    """A NUL is content that cannot begin a number: b[1] misses its 0, so it is 0 at first and
+    keeps the solver's -1.5 at the second reading."""
+    c.write("nul", b"2 1 3\n1 -1\0 0\n")
+    rows, rhs = [[2.0, 1.0], [1.0, -1.0]], [3.0, 0.0]
+    c.expect_run(b"nul\n", SCREEN + PROMPT + listing(rows, rhs)
+                 + listing([[2.0, 1.0], [0.0, -1.5]], [3.0, -1.5]) + listing(rows, [3.0, -1.5])
+                 + check_and_result([3.0, 0.0], [3.0, -1.5], [1.0, 1.0]), 0)
+
+
+def fifty_megabyte_line(c):
+    """One line of 50 MB: blanks and tabs around its two numbers, more numbers after them."""
+    half = 25 * 1000 * 1000
+    c.write("line", b" " * half + b"2" + b"\t" * half + b"6 7 8 9")
+    c.expect_run(b"line\n", SCREEN + PROMPT + listing([[2.0]], [6.0]) * 3
+                 + check_and_result([6.0], [6.0], [3.0]), 0)
+
+
+def ten_thousand_digits(c):
+    """2.000... and 0.000...1 of 10,000 digits each: 2 and a zero."""
+    c.write("digits", b"2." + b"0" * 9998 + b" 0." + b"0" * 9997 + b"1 6\n0 1 2\n")
+    rows, rhs = [[2.0, 0.0], [0.0, 1.0]], [6.0, 2.0]
+    c.expect_run(b"digits\n", SCREEN + PROMPT + listing(rows, rhs) * 3
+                 + check_and_result([6.0, 2.0], rhs, [3.0, 2.0]), 0)
+
+
+def thousand_digit_exponents(c):
+    """Exponents of 1,000 digits: leading zeros count for nothing, a huge one is infinite
+    or zero."""
+    c.write("exps", b"1e" + b"0" * 999 + b"1 5e-" + b"9" * 1000 + b" 2e+" + b"0" * 999 + b"2\n"
+            b"0 1 " + b"3e" + b"0" * 1000 + b"\n")
+    rows, rhs = [[10.0, 0.0], [0.0, 1.0]], [200.0, 3.0]
+    c.expect_run(b"exps\n", SCREEN + PROMPT + listing(rows, rhs) * 3
+                 + check_and_result([200.0, 3.0], rhs, [20.0, 3.0]), 0)
+    c.write("inf", b"1 1e+" + b"9" * 1000 + b"\n")
+    inf = (b"\n +1.000000*X0 =+INF\n" * 3 + b"\n+INF\t+INF\n\nResult\nX0 = +INF\n")
+    c.expect_run(b"inf\n", SCREEN + PROMPT + inf, 0)
+
+
+def unusual_names(c):
+    """Names of non-ASCII bytes, UTF-8 or not, and of 4,000 characters, open as any other."""
+    for name in ("syst\u00e8me-\u00fc.txt".encode(), b"\xff\xfe\x80name"):
+        c.write(name.decode("utf-8", "surrogateescape"), SYSTEM)
+        c.expect_run(name + b"\n", SCREEN + PROMPT + SIXTEEN_LINES, 0)
+    # 19 directories of 200 characters and a file name: 4,000 characters in all.
+    parts = [b"d%d" % k + b"x" * (197 if k < 10 else 196) for k in range(19)]
+    long_dir = b"/".join(parts)
+    os.makedirs(os.path.join(c.dir.encode(), long_dir))
+    long_name = long_dir + b"/" + b"s" * (4000 - len(long_dir) - 1)
+    expect("name length", len(long_name), 4000)
+    with open(os.path.join(c.dir.encode(), long_name), "wb") as f:
+        f.write(SYSTEM)
+    c.expect_run(long_name + b"\n", SCREEN + PROMPT + SIXTEEN_LINES, 0)
+    missing = long_dir + b"/" + b"m" * (4000 - len(long_dir) - 1)
+    too_long = b"n" * 5000
+    c.expect_run(missing + b" " + too_long + b"\nsystem\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0)
+
+
+# --- Memory limits ---------------------------------------------------------------------------
+
+def limited_run(c, margin_kib, typed_after_prompt):
+    """Starts the program, waits for its prompt, limits its address space to what it has then
+    plus margin_kib, types what follows, and returns status, output after the screen and the
+    first prompt, and errors. One thread of work, so the limit meets only what is tested."""
+    env = dict(os.environ, GAUSS_THREADS="1")
+    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    try:
+        expect("screen", read_prompt(proc), SCREEN + PROMPT)
+        with open("/proc/%d/status" % proc.pid) as f:
+            vm_kib = next(int(line.split()[1]) for line in f if line.startswith("VmSize:"))
+        limit = (vm_kib + margin_kib) * 1024
+        resource.prlimit(proc.pid, resource.RLIMIT_AS, (limit, limit))
+        out, err = finish(proc, typed_after_prompt)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return proc.returncode, out, err
+
+
+def memory_at_the_store(c):
+    n = 4096  # a store of 64 MiB, far beyond the margin; the read block fits
+    c.write("big", b"1\n" * n)
+    status, out, err = limited_run(c, 16 * 1024, b"big\n")
+    expect("output", out, b"\nNot enough memory to allocate for %d equations.\n" % n)
+    expect("errors", err, b"")
+    expect("status", status, 255)
+
+
+def memory_at_the_read_block(c):
+    status, out, err = limited_run(c, 512, b"system\n")  # the 1 MiB block does not fit
+    expect("output", out, b"")
+    expect("errors", err, b"")
+    expect("status", status, 255)
+
+
+def memory_at_the_typed_name(c):
+    """A word of 64 MiB under a limit of 8 MiB: its prefix is kept, the rest consumed."""
+    status, out, err = limited_run(c, 8 * 1024, b"n" * (64 << 20) + b"\nsystem\n")
+    expect("output", out, PROMPT + SIXTEEN_LINES)
+    expect("errors", err, b"")
+    expect("status", status, 0)
+
+
+CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignored,
+         broken_pipe_default, reader_leaves_mid_run, file_size_limit,
+         fifo_without_writer, fifo_with_writer, socket_name, terminal_name, devices,
+         changed_between_readings, replaced_by_fifo, non_blocking_streams,
+         binary_garbage, nul_bytes, fifty_megabyte_line, ten_thousand_digits,
+         thousand_digit_exponents, unusual_names]
+MEMORY_CASES = [memory_at_the_store, memory_at_the_read_block, memory_at_the_typed_name]
+
+
+def main():
+    args = sys.argv[1:]
+    if not args or args[0].startswith("-"):
+        print(__doc__)
+        return 2
+    program = os.path.abspath(args[0])
+    cases = CASES + ([] if "--no-memory-limits" in args[1:] else MEMORY_CASES)
+    failed = 0
+    for case in cases:
+        with tempfile.TemporaryDirectory() as directory:
+            c = Context(program, directory)
+            c.write("system", SYSTEM)
+            try:
+                case(c)
+                print("ok: %s" % case.__name__)
+            except (Failure, OSError, subprocess.SubprocessError) as failure:
+                failed += 1
+                print("FAILED: %s: %s" % (case.__name__, failure))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
