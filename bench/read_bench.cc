@@ -1,7 +1,6 @@
 // Throughput of the number reader (text-mode stream + scan_number) against a
 // plain fread + strtof loop, over a generated system file of realistic
 // numbers: short decimals, integers, a few exponent forms.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,11 +92,15 @@ std::uint64_t bits_of(float v) {
 }
 
 Result read_with_scan_number(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  platform::TextFile in(platform::fd_source(fd));
+  std::unique_ptr<platform::TextFile> file = platform::open_text(*platform::native_file_system(), path);
+  if (!file) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  platform::TextFile& in = *file;
   Result r;
   float v;
-  while (store::scan_number(in, &v)) {
+  while (store::scan_number(in, &v) == store::Scan::kNumber) {
     ++r.count;
     r.checksum = r.checksum * 31 + bits_of(v);
   }
@@ -105,6 +109,10 @@ Result read_with_scan_number(const std::string& path) {
 
 Result read_with_strtof(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
   std::vector<char> text;
   std::vector<char> block(1 << 20);
   for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {

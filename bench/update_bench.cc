@@ -1,6 +1,8 @@
 // Cost of one elimination update, a[j] - p[j]*m over a row of a few thousand
-// entries as the solver's row kernel runs it, and of one running-sum step
+// entries by the solver's row kernel, and of one running-sum step
 // a[j]*x[j] + s: the portable layer against the x87 unit, in ns per call.
+// Each pass updates a fresh copy of the same row, so every pass meets the
+// same values.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +11,8 @@
 #include <vector>
 
 #include "platform/extended.h"
-#include "platform/x87_reference.h"
+#include "solver/update_kernel.h"
+#include "support/x87_reference.h"
 
 namespace {
 
@@ -62,7 +65,8 @@ double ns_per_update(Update update, const std::vector<float>& a, const std::vect
   const auto t0 = std::chrono::steady_clock::now();
   for (int pass = 0; pass < kPasses; ++pass) {
     const float m = ms.m[pass & 7];
-    update(out.data(), a.data(), p.data(), m);
+    std::memcpy(out.data(), a.data(), kRow * sizeof(float));
+    update(out.data(), p.data(), m);
     sink += out[static_cast<std::size_t>(pass) % kRow];
   }
   const auto t1 = std::chrono::steady_clock::now();
@@ -87,8 +91,8 @@ double ns_per_step(Step step, const std::vector<float>& a, const std::vector<flo
 int main() {
   const std::vector<float> a = row_values(1), p = row_values(2);
   float sink = 0;
-  auto portable_row = [](float* out, const float* in, const float* piv, float m) {
-    for (std::size_t j = 0; j < kRow; ++j) out[j] = platform::ext_sub_mul(in[j], piv[j], m);
+  auto portable_row = [](float* row, const float* piv, float m) {
+    solver::update_row(row, piv, m, 0, kRow);
   };
   std::printf("ext_sub_mul, row of %zu, full M:  portable %.2f ns/update\n", kRow,
               ns_per_update(portable_row, a, p, full_multipliers(), sink));
@@ -98,16 +102,17 @@ int main() {
               ns_per_step([](float u, float v, float s) { return platform::ext_mul_add(u, v, s); },
                           a, p, sink));
 #ifdef GAUSS_HAVE_X87
-  auto x87_row = [](float* out, const float* in, const float* piv, float m) {
-    for (std::size_t j = 0; j < kRow; ++j) out[j] = platform::x87_sub_mul(in[j], piv[j], m);
+  auto x87_row = [](float* row, const float* piv, float m) {
+    for (std::size_t j = 0; j < kRow; ++j) row[j] = testing_support::x87_sub_mul(row[j], piv[j], m);
   };
   std::printf("ext_sub_mul, row of %zu, full M:  x87      %.2f ns/update\n", kRow,
               ns_per_update(x87_row, a, p, full_multipliers(), sink));
   std::printf("ext_sub_mul, row of %zu, short M: x87      %.2f ns/update\n", kRow,
               ns_per_update(x87_row, a, p, short_multipliers(), sink));
   std::printf("ext_mul_add, running sum: x87      %.2f ns/step\n",
-              ns_per_step([](float u, float v, float s) { return platform::x87_mul_add(u, v, s); },
-                          a, p, sink));
+              ns_per_step(
+                  [](float u, float v, float s) { return testing_support::x87_mul_add(u, v, s); },
+                  a, p, sink));
 #endif
   std::printf("(checksum %g)\n", static_cast<double>(sink));
   return 0;

@@ -1,0 +1,98 @@
+// The block kernels on one tile as elimination meets it: 4 equations below
+// a panel of 32 pivots, 256 columns, full-significand entries and
+// multipliers. Counts updates (entries times pivots) per second; each
+// iteration restores the tile, so every one meets the same values.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "platform/extended.h"
+#include "solver/block_kernel.h"
+#include "solver/panel_update.h"
+#include "solver/update_kernel.h"
+
+namespace {
+
+constexpr std::int64_t kColumns = 256;
+constexpr int kPivots = solver::kPanelPivots;
+
+struct Tile {
+  std::vector<float> rows_in;
+  alignas(64) float rows[solver::kGroupRows][kColumns];
+  alignas(64) double panel[kPivots][kColumns];
+  double multipliers[solver::kGroupRows][kPivots];
+
+  Tile() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (auto& row : rows) {
+      for (float& v : row) v = u(rng);
+    }
+    for (auto& row : panel) {
+      for (double& v : row) v = u(rng);
+    }
+    for (auto& m : multipliers) {
+      for (double& v : m) v = platform::ext_div(u(rng), 3.0f + u(rng));
+    }
+    rows_in.assign(&rows[0][0], &rows[0][0] + sizeof rows / sizeof(float));
+  }
+
+  void restore() { std::memcpy(rows, rows_in.data(), sizeof rows); }
+};
+
+void run_kernel(benchmark::State& state, solver::BlockKernel kernel) {
+  auto tile = std::make_unique<Tile>();
+  solver::RowGroup group{};
+  group.count = solver::kGroupRows;
+  for (int r = 0; r < group.count; ++r) {
+    group.rows[r] = tile->rows[r];
+    group.multipliers[r] = tile->multipliers[r];
+  }
+  const solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns};
+  for (auto _ : state) {
+    tile->restore();
+    kernel(group, panel, 0, kColumns);
+    benchmark::DoNotOptimize(tile->rows);
+  }
+  state.SetItemsProcessed(state.iterations() * solver::kGroupRows * kPivots * kColumns);
+}
+
+// The plain reference: the same updates one equation and one pivot at a
+// time, through update_row.
+void run_reference(benchmark::State& state) {
+  auto tile = std::make_unique<Tile>();
+  std::vector<float> pivots(static_cast<std::size_t>(kPivots * kColumns));
+  for (int p = 0; p < kPivots; ++p) {
+    for (std::int64_t j = 0; j < kColumns; ++j) {
+      pivots[static_cast<std::size_t>(p * kColumns + j)] = static_cast<float>(tile->panel[p][j]);
+    }
+  }
+  for (auto _ : state) {
+    tile->restore();
+    for (int r = 0; r < solver::kGroupRows; ++r) {
+      for (int p = 0; p < kPivots; ++p) {
+        solver::update_row(tile->rows[r], pivots.data() + p * kColumns,
+                           static_cast<float>(tile->multipliers[r][p]), 0, kColumns);
+      }
+    }
+    benchmark::DoNotOptimize(tile->rows);
+  }
+  state.SetItemsProcessed(state.iterations() * solver::kGroupRows * kPivots * kColumns);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("update_row (reference)", run_reference);
+  for (const solver::NamedKernel& k : solver::available_kernels()) {
+    benchmark::RegisterBenchmark((std::string("block kernel ") + k.name).c_str(), run_kernel,
+                                 k.kernel);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The peer of solve_bench: LAPACKE_sgesv with OpenBLAS (LU factoring with
+// partial pivoting, and the solve) on the same generated matrix, timed in
+// the process.
+//
+// Usage: lapack_peer N THREADS [REPEATS]
+// Prints the fastest of REPEATS runs (default 1) in seconds and a checksum.
+#include <lapacke.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "dense_system.h"
+
+extern "C" void openblas_set_num_threads(int threads);
+
+namespace {
+
+double solve(std::int64_t n, double* sum) {
+  std::vector<float> a(static_cast<std::size_t>(n * n)), b(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) {
+      a[static_cast<std::size_t>(i * n + j)] = bench::entry(i, j, n);
+    }
+    b[static_cast<std::size_t>(i)] = bench::entry(i, n, n);
+  }
+  std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
+  const auto t0 = std::chrono::steady_clock::now();
+  const lapack_int info = LAPACKE_sgesv(LAPACK_ROW_MAJOR, static_cast<lapack_int>(n), 1, a.data(),
+                                        static_cast<lapack_int>(n), pivots.data(), b.data(), 1);
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (info != 0) std::exit(3);
+  *sum = 0;
+  for (float v : b) *sum += v;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s N THREADS [REPEATS]\n", argv[0]);
+    return 2;
+  }
+  const std::int64_t n = std::atoll(argv[1]);
+  openblas_set_num_threads(std::max(1, std::atoi(argv[2])));
+  const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+  double best = 1e300, sum = 0;
+  for (int r = 0; r < repeats; ++r) best = std::min(best, solve(n, &sum));
+  std::printf("%.6f %.9g\n", best, sum);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// Elimination of one generated dense system, timed in the process: the
+// blocked elimination (the kernel chosen at run time, or the scalar one) or
+// the plain reference loop. lapack_peer times LAPACK on the same matrix.
+//
+// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS]
+// Prints the fastest of REPEATS runs (default 1) in seconds, and a checksum
+// of the results so no work can be skipped.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dense_system.h"
+#include "platform/thread_pool.h"
+#include "solver/block_kernel.h"
+#include "solver/elimination.h"
+#include "solver/reference_elimination.h"
+#include "store/system.h"
+
+namespace {
+
+void fill(store::System& s) {
+  const std::int64_t n = s.n();
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = bench::entry(i, j, n);
+    s.b()[i] = bench::entry(i, n, n);
+  }
+}
+
+double checksum(const store::System& s) {
+  double sum = 0;
+  for (std::int64_t i = 0; i < s.n(); ++i) sum += s.a(i)[s.n() - 1] + s.b()[i];
+  return sum;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double run_gauss(const char* what, std::int64_t n, int threads, double* sum) {
+  std::optional<store::System> s = store::allocate_system(n);
+  if (!s) std::exit(2);
+  fill(*s);
+  platform::ThreadPool pool(threads);
+  const auto t0 = Clock::now();
+  bool ok;
+  if (std::strcmp(what, "reference") == 0) {
+    ok = solver::eliminate_reference(*s);
+  } else {
+    const solver::BlockKernel kernel =
+        std::strcmp(what, "scalar") == 0 ? solver::update_block_scalar : solver::chosen_kernel();
+    ok = solver::eliminate(*s, pool, kernel);
+  }
+  const double t = seconds_since(t0);
+  if (!ok) std::exit(3);
+  *sum = checksum(*s);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s blocked|scalar|reference N THREADS [REPEATS]\n", argv[0]);
+    return 2;
+  }
+  const char* what = argv[1];
+  const std::int64_t n = std::atoll(argv[2]);
+  const int threads = std::max(1, std::atoi(argv[3]));
+  const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+  double best = 1e300, sum = 0;
+  for (int r = 0; r < repeats; ++r) {
+    best = std::min(best, run_gauss(what, n, threads, &sum));
+  }
+  std::printf("%.6f %.9g\n", best, sum);
+  return 0;
+}
