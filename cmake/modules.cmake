@@ -11,8 +11,18 @@ if(BUILD_TESTING)
     find_package(GTest REQUIRED)
   endif()
   # Exact rational arithmetic for independent expected values, where present.
-  find_library(GMP_LIBRARY gmp)
-  find_path(GMP_INCLUDE_DIR gmp.h)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    # Debian multiarch: the target's GMP (libgmp-dev:<arch>) sits beside the
+    # host's, outside the cross root. Linked statically, so the emulator
+    # needs no library path.
+    find_library(GMP_LIBRARY NAMES libgmp.a
+      PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    find_path(GMP_INCLUDE_DIR gmp.h
+      PATHS /usr/include/${CMAKE_LIBRARY_ARCHITECTURE} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  else()
+    find_library(GMP_LIBRARY gmp)
+    find_path(GMP_INCLUDE_DIR gmp.h)
+  endif()
 endif()
 
 # Links what a test executable needs: GoogleTest, GMP where present, the
@@ -38,15 +48,32 @@ function(gauss_module name)
   cmake_parse_arguments(M "" "" "UNITS;DEPS" ${ARGN})
   set(srcs)
   set(tests)
+  if(WIN32)
+    set(host windows)
+    set(other_host posix)
+  else()
+    set(host posix)
+    set(other_host windows)
+  endif()
   foreach(u IN LISTS M_UNITS)
-    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${u}.cc)
-      message(FATAL_ERROR "unit ${u} has no src/${u}.cc")
+    set(found OFF)
+    foreach(f src/${u}.cc src/${u}_${host}.cc)
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${f})
+        list(APPEND srcs ${f})
+        set(found ON)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "unit ${u} has no src/${u}.cc nor src/${u}_${host}.cc")
     endif()
-    list(APPEND srcs src/${u}.cc)
     file(GLOB unit_tests RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/src/${u}_test.cc ${CMAKE_SOURCE_DIR}/src/${u}_*_test.cc)
+    # A unit's tests of what the other host provides (src/<unit>_windows_test.cc
+    # on a POSIX host) do not build here.
+    list(FILTER unit_tests EXCLUDE REGEX "_${other_host}_test\\.cc$")
     list(APPEND tests ${unit_tests})
   endforeach()
+  list(REMOVE_DUPLICATES tests)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
