@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/huge_pages.h"
+
 namespace store {
 
 namespace {
@@ -48,6 +50,8 @@ std::optional<System> allocate_system(std::int64_t n) {
   // +0.0. One line more leaves room to start on a line boundary.
   void* block = std::calloc(bytes + kLineBytes, 1);
   if (block == nullptr) return std::nullopt;
+  // Before the first touch, so the pages are huge from the start.
+  platform::advise_huge_pages(block, bytes + kLineBytes);
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   const std::size_t skip = (kLineBytes - address % kLineBytes) % kLineBytes;
   s.n_ = n;
