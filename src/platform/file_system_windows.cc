@@ -13,11 +13,18 @@ namespace platform {
 
 namespace {
 
-// A byte source over an open handle, which it owns and closes.
+// A byte source over an open handle, which it owns and closes. A file on a
+// disk also reads at offsets, by several threads at once, through a second
+// handle to the same open file made for overlapped reads (a read at an
+// offset through the first would move read()'s place); length is -1 else.
 class HandleSource : public ByteSource {
  public:
-  explicit HandleSource(HANDLE h) : h_(h) {}
-  ~HandleSource() override { ::CloseHandle(h_); }
+  HandleSource(HANDLE h, HANDLE at_offsets, std::int64_t length)
+      : h_(h), at_offsets_(at_offsets), length_(length) {}
+  ~HandleSource() override {
+    if (at_offsets_ != INVALID_HANDLE_VALUE) ::CloseHandle(at_offsets_);
+    ::CloseHandle(h_);
+  }
   HandleSource(const HandleSource&) = delete;
   HandleSource& operator=(const HandleSource&) = delete;
 
@@ -33,8 +40,31 @@ class HandleSource : public ByteSource {
     return ::SetFilePointerEx(h_, start, nullptr, FILE_BEGIN) != 0;
   }
 
+  std::int64_t length() const override { return length_; }
+  long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
+    // An event of its own, so that the wait is for this read and not for
+    // another thread's on the same handle.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    at.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (at.hEvent == nullptr) return -1;
+    DWORD got = 0;
+    BOOL ok = ::ReadFile(at_offsets_, buf, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX),
+                         nullptr, &at);
+    if (ok || ::GetLastError() == ERROR_IO_PENDING) {
+      ok = ::GetOverlappedResult(at_offsets_, &at, &got, TRUE);
+    }
+    const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+    ::CloseHandle(at.hEvent);
+    if (ok) return static_cast<long>(got);
+    return error == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+
  private:
   HANDLE h_;
+  HANDLE at_offsets_;  // INVALID_HANDLE_VALUE where length_ is -1
+  std::int64_t length_;
 };
 
 // What was opened may be read as a system file: a file on a disk, or the
@@ -90,22 +120,31 @@ bool may_open(const std::wstring& full) {
   return drive || ::_wcsnicmp(rest, L"UNC\\", 4) == 0;
 }
 
+// Others may change or remove the file while it is open, as they may
+// elsewhere.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 class WindowsFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     const std::wstring path = full_path(name);
     if (path.empty() || !may_open(path)) return nullptr;
-    // Others may change or remove the file while it is open, as they may
-    // elsewhere. A directory does not open this way.
-    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // A directory does not open this way.
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     if (!readable(h)) {
       ::CloseHandle(h);
       return nullptr;
     }
-    return std::make_unique<HandleSource>(h);
+    // Where the second handle cannot be had, the file is read in order only.
+    LARGE_INTEGER size{};
+    HANDLE at_offsets = INVALID_HANDLE_VALUE;
+    if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileSizeEx(h, &size)) {
+      at_offsets = ::ReOpenFile(h, GENERIC_READ, kShareAll, FILE_FLAG_OVERLAPPED);
+    }
+    const std::int64_t length = at_offsets != INVALID_HANDLE_VALUE ? size.QuadPart : -1;
+    return std::make_unique<HandleSource>(h, at_offsets, length);
   }
 };
 
