@@ -35,7 +35,7 @@ struct Kernels {
 Kernels find_kernels() {
   Kernels k;
   k.list[k.count++] = {"scalar", update_block_scalar};
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     k.list[k.count++] = {"avx2", update_block_avx2};
   }

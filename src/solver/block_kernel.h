@@ -53,7 +53,7 @@ using BlockKernel = void (*)(const RowGroup& group, const PanelRows& panel, std:
 void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                          std::int64_t to);
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 // AVX2 and FMA. Precondition: the processor has both.
 void update_block_avx2(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                        std::int64_t to);

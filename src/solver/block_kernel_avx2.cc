@@ -4,7 +4,7 @@
 // program); chosen_kernel() runs them only where the processor has both.
 #include "solver/block_kernel.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
 
