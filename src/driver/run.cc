@@ -22,11 +22,12 @@
 
 namespace driver {
 
+namespace {
+
+// Scrolls a 25-line screen clear.
 void cls(platform::Console& console) {
   for (int line = 0; line < 25; ++line) console.write("\n");
 }
-
-namespace {
 
 // The system file as the dialogue leaves it: counted and read into its
 // store, still open.

@@ -16,9 +16,6 @@ constexpr int kNoInput = 2;       // standard input ended before a file opened
 constexpr int kOutputFailed = 3;  // standard output could not be written
 constexpr int kNoMemory = 255;    // -1, as DOS reports it; also for too many equations
 
-// Scrolls a 25-line screen clear.
-void cls(platform::Console& console);
-
 // One whole run: the dialogue on console, the system file from files, the
 // progress of its long phases on progress, on as many threads as
 // configured_threads() says. Returns the exit status, with every byte of

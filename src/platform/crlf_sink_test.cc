@@ -7,19 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_source.h"
+
 namespace {
 
 using platform::CrlfSink;
-
-// Keeps each write apart, to see the pieces and when they arrive.
-class PieceSink : public platform::ByteSink {
- public:
-  explicit PieceSink(std::vector<std::string>* pieces) : pieces_(pieces) {}
-  void write(const char* data, std::size_t n) override { pieces_->emplace_back(data, n); }
-
- private:
-  std::vector<std::string>* pieces_;
-};
 
 std::string joined(const std::vector<std::string>& pieces) {
   std::string all;
@@ -43,7 +35,7 @@ TEST(CrlfSink, EveryLineFeedGoesOutAfterACarriageReturn) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> pieces;
-    CrlfSink sink(std::make_unique<PieceSink>(&pieces));
+    CrlfSink sink(std::make_unique<testing_support::WritesSink>(&pieces));
     sink.write(c.written.data(), c.written.size());
     EXPECT_EQ(joined(pieces), c.out) << testing::PrintToString(c.written);
   }
@@ -65,7 +57,7 @@ TEST(CrlfSink, LongWritesGoOutInBoundedPiecesBeforeWriteReturns) {
       want += c;
     }
     std::vector<std::string> pieces;
-    CrlfSink sink(std::make_unique<PieceSink>(&pieces));
+    CrlfSink sink(std::make_unique<testing_support::WritesSink>(&pieces));
     sink.write(text.data(), text.size());
     EXPECT_EQ(joined(pieces), want);
     for (const std::string& p : pieces) EXPECT_LE(p.size(), kPiece);

@@ -39,26 +39,19 @@ TEST(Solver, ResidueUnderTheDiagonalIsKept) {
   EXPECT_EQ(testing_support::solution(s), (Vec{1, 1}));
 }
 
-struct StopCase {
-  const char* name;
-  std::string text;
-  Rows a_after;
-  Vec b_after;
-};
-
 TEST(Solver, StopsOnEveryZeroPivot) {
-  const StopCase cases[] = {
+  const testing_support::SystemCase cases[] = {
       {"second pivot becomes zero", "1 1 2\n1 1 3\n", {{1, 1}, {0, 0}}, {2, 1}},
       {"the only pivot is zero", "0 5\n", {{0}}, {5}},
       {"column of zeros", "0 1 1\n0 2 2\n", {{0, 1}, {0, 2}}, {1, 2}},
       {"last pivot, nothing below it", "1 0 1\n0 -0 2\n", {{1, 0}, {0, -0.0f}}, {1, 2}},
   };
-  for (const StopCase& c : cases) {
+  for (const testing_support::SystemCase& c : cases) {
     store::System s = testing_support::load(c.text);
     solver::exchange_rows(s);
     EXPECT_FALSE(eliminate(s)) << c.name;
-    EXPECT_EQ(testing_support::matrix(s), c.a_after) << c.name;
-    EXPECT_EQ(testing_support::rhs(s), c.b_after) << c.name;
+    EXPECT_EQ(testing_support::matrix(s), c.a) << c.name;
+    EXPECT_EQ(testing_support::rhs(s), c.b) << c.name;
   }
 }
 

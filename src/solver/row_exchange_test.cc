@@ -10,17 +10,9 @@
 namespace {
 
 using testing_support::Rows;
-using Vec = std::vector<float>;
-
-struct ExchangeCase {
-  const char* name;
-  std::string text;
-  Rows a;
-  Vec b;
-};
 
 TEST(RowExchange, ExchangesAsTheExamplesSay) {
-  const ExchangeCase cases[] = {
+  const testing_support::SystemCase cases[] = {
       {"no zero diagonal: unchanged", "2 1 3\n1 -1 0\n", {{2, 1}, {1, -1}}, {3, 0}},
       {"simple exchange", "0 1 1\n1 0 2\n", {{1, 0}, {0, 1}}, {2, 1}},
       {"candidate meeting only the first condition is passed over",
@@ -36,7 +28,7 @@ TEST(RowExchange, ExchangesAsTheExamplesSay) {
       {"n = 1", "0 5\n", {{0}}, {5}},
       {"n = 0", "", {}, {}},
   };
-  for (const ExchangeCase& c : cases) {
+  for (const testing_support::SystemCase& c : cases) {
     store::System s = testing_support::load(c.text);
     solver::exchange_rows(s);
     EXPECT_EQ(testing_support::matrix(s), c.a) << c.name;

@@ -43,6 +43,15 @@ inline Rows matrix(const store::System& s) {
 inline std::vector<float> rhs(const store::System& s) { return {s.b(), s.b() + s.n()}; }
 inline std::vector<float> solution(const store::System& s) { return {s.x(), s.x() + s.n()}; }
 
+// A row of a table of systems: its text, and its a and b after the step
+// the table is about.
+struct SystemCase {
+  const char* name;
+  std::string text;
+  Rows a;
+  std::vector<float> b;
+};
+
 }  // namespace testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_STORE_FIXTURE_H_
