@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 #include "solver/block_kernel.h"
 #include "solver/panel_update.h"
 #include "solver/update_kernel.h"
@@ -36,7 +36,7 @@ struct Tile {
       for (double& v : row) v = u(rng);
     }
     for (auto& m : multipliers) {
-      for (double& v : m) v = platform::ext_div(u(rng), 3.0f + u(rng));
+      for (double& v : m) v = arith::ext_div(u(rng), 3.0f + u(rng));
     }
     rows_in.assign(&rows[0][0], &rows[0][0] + sizeof rows / sizeof(float));
   }

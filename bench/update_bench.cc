@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 #include "solver/update_kernel.h"
 #include "support/x87_reference.h"
 
@@ -49,7 +49,7 @@ struct Multipliers {
 };
 Multipliers full_multipliers() {
   Multipliers ms;
-  for (int i = 0; i < 8; ++i) ms.m[i] = platform::ext_div(static_cast<float>(i + 7), 13.0f + i);
+  for (int i = 0; i < 8; ++i) ms.m[i] = arith::ext_div(static_cast<float>(i + 7), 13.0f + i);
   return ms;
 }
 Multipliers short_multipliers() {
@@ -99,7 +99,7 @@ int main() {
   std::printf("ext_sub_mul, row of %zu, short M: portable %.2f ns/update\n", kRow,
               ns_per_update(portable_row, a, p, short_multipliers(), sink));
   std::printf("ext_mul_add, running sum: portable %.2f ns/step\n",
-              ns_per_step([](float u, float v, float s) { return platform::ext_mul_add(u, v, s); },
+              ns_per_step([](float u, float v, float s) { return arith::ext_mul_add(u, v, s); },
                           a, p, sink));
 #ifdef GAUSS_HAVE_X87
   auto x87_row = [](float* row, const float* piv, float m) {

@@ -63,8 +63,9 @@ function(gauss_module name)
         set(found ON)
       endif()
     endforeach()
-    if(NOT found)
-      message(FATAL_ERROR "unit ${u} has no src/${u}.cc nor src/${u}_${host}.cc")
+    # A unit may be a header alone; it still owns its tests.
+    if(NOT found AND NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${u}.h)
+      message(FATAL_ERROR "unit ${u} has no src/${u}.cc, src/${u}_${host}.cc nor src/${u}.h")
     endif()
     file(GLOB unit_tests RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/src/${u}_test.cc ${CMAKE_SOURCE_DIR}/src/${u}_*_test.cc)

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/uint128.h"
+#include "arith/uint128.h"
 
 namespace report {
 namespace {
@@ -71,11 +71,11 @@ inline char* put_zeros(char* p, int count) {
 
 // 10^0 to 10^38, the largest power below 2^128; from 10^20 on as products
 // of two 64-bit powers.
-constexpr std::array<platform::Uint128, 39> kPow10 = [] {
-  std::array<platform::Uint128, 39> t{};
+constexpr std::array<arith::Uint128, 39> kPow10 = [] {
+  std::array<arith::Uint128, 39> t{};
   t[0] = {0, 1};
   for (int k = 1; k <= 19; ++k) t[k] = {0, t[k - 1].lo * 10};
-  for (int k = 20; k <= 38; ++k) t[k] = platform::mul_64x64(t[k - 19].lo, t[19].lo);
+  for (int k = 20; k <= 38; ++k) t[k] = arith::mul_64x64(t[k - 19].lo, t[19].lo);
   return t;
 }();
 
@@ -84,7 +84,7 @@ constexpr std::array<platform::Uint128, 39> kPow10 = [] {
 // 40-digit limit leaves.
 char* put_huge(char* p, std::uint32_t m, int shift) {
   // Exact value, then digit count: 19 at least, 39 at most (below 2^128).
-  const platform::Uint128 value = platform::shift_left({0, m}, shift);
+  const arith::Uint128 value = arith::shift_left({0, m}, shift);
   int digits = 19;
   while (digits < 39 && value >= kPow10[digits]) ++digits;
   // Round to 18 significant digits: the 19th decides. No tie can arise: the
@@ -92,9 +92,9 @@ char* put_huge(char* p, std::uint32_t m, int shift) {
   // 2^(k-1), k <= 21. The first 19 digits come from at most two divisions
   // by 64-bit powers of ten.
   const int dropped = digits - kMaxSignificant;
-  platform::Uint128 first = value;
+  arith::Uint128 first = value;
   for (int k = dropped - 1; k > 0; k -= 19) {
-    first = platform::div_rem(first, kPow10[k < 19 ? k : 19].lo).quotient;
+    first = arith::div_rem(first, kPow10[k < 19 ? k : 19].lo).quotient;
   }
   const std::uint64_t head = first.lo / 10 + (first.lo % 10 >= 5 ? 1 : 0);
   // The head keeps 18 digits: no single lies close enough below a power of

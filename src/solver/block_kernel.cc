@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 
 namespace solver {
 
@@ -19,7 +19,7 @@ void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int
       // Padding is left alone: with a multiplier that is not finite it would
       // not stay zero.
       for (std::int64_t j = from; j < std::min(to, panel.columns); ++j) {
-        row[j] = platform::ext_sub_mul(row[j], static_cast<float>(pivot[j]), m);
+        row[j] = arith::ext_sub_mul(row[j], static_cast<float>(pivot[j]), m);
       }
     }
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 #include "support/bits.h"
 #include "support/random_singles.h"
 
@@ -42,7 +42,7 @@ Block filled_block(Value value, std::int64_t columns = kWidth) {
   for (int r = 0; r < solver::kGroupRows; ++r) {
     for (std::int64_t j = 0; j < kWidth; ++j) k.rows[r][j] = j < columns ? value() : 0.0f;
     for (int p = 0; p < kPivots; ++p) {
-      k.multipliers[r][p] = platform::ext_div(value(), 3.0f + value() * 0x1p-12f);
+      k.multipliers[r][p] = arith::ext_div(value(), 3.0f + value() * 0x1p-12f);
     }
   }
   return k;
@@ -90,7 +90,7 @@ void expect_kernels_agree(const Block& input, const std::string& what) {
     for (int p = 0; p < kPivots; ++p) {
       for (std::int64_t j = 0; j < want.columns; ++j) {
         want.rows[r][j] =
-            platform::ext_sub_mul(want.rows[r][j], static_cast<float>(want.panel[p][j]),
+            arith::ext_sub_mul(want.rows[r][j], static_cast<float>(want.panel[p][j]),
                                   static_cast<float>(want.multipliers[r][p]));
       }
     }

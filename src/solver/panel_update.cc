@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 #include "solver/update_kernel.h"
 
 namespace solver {
@@ -39,10 +39,10 @@ int factor_panel(store::System& system, const Panel& panel) {
     if (pivot == 0.0f) break;
     for (std::int64_t i = k + 1; i < last; ++i) {
       float* const row = system.a(i);
-      const float m = platform::ext_div(row[k], pivot);
+      const float m = arith::ext_div(row[k], pivot);
       panel.multipliers[i * kPanelPivots + count] = m;
       update_row(row, pivot_row, m, k, columns);
-      b[i] = platform::ext_sub_mul(b[i], b[k], m);
+      b[i] = arith::ext_sub_mul(b[i], b[k], m);
     }
   }
   return count;
@@ -76,10 +76,10 @@ void form_multipliers(store::System& system, const Panel& panel, std::int64_t fi
     for (int p = 0; p < panel.count; ++p) {
       const std::int64_t k = k0 + p;
       const float* const pivot_row = system.a(k);
-      const float mk = platform::ext_div(row[k], pivot_row[k]);
+      const float mk = arith::ext_div(row[k], pivot_row[k]);
       m[p] = mk;
       update_row(row, pivot_row, mk, k, columns);
-      b[i] = platform::ext_sub_mul(b[i], b[k], mk);
+      b[i] = arith::ext_sub_mul(b[i], b[k], mk);
     }
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/extended.h"
+#include "arith/extended.h"
 #include "solver/update_kernel.h"
 
 namespace solver {
@@ -16,9 +16,9 @@ bool eliminate_reference(store::System& system) {
     if (pivot == 0.0f) return false;
     for (std::int64_t i = k + 1; i < n; ++i) {
       float* const row = system.a(i);
-      const float M = platform::ext_div(row[k], pivot);
+      const float M = arith::ext_div(row[k], pivot);
       update_row(row, pivot_row, M, k, n);
-      b[i] = platform::ext_sub_mul(b[i], b[k], M);
+      b[i] = arith::ext_sub_mul(b[i], b[k], M);
     }
   }
   return true;

@@ -3,8 +3,8 @@
 #include <array>
 #include <bit>
 
-#include "platform/single_midpoint.h"
-#include "platform/soft_extended.h"
+#include "arith/single_midpoint.h"
+#include "arith/soft_extended.h"
 #include "store/pow10_table.h"
 
 namespace store {
@@ -41,9 +41,9 @@ constexpr auto kScales = [] {
 static_assert(1e-22 > 0x1p-126 && 0x1p53 * 1e22 < 0x1p127);
 
 // sig * 2^exp2 as an extended value. Precondition: sig != 0.
-platform::SoftExtended extended(bool negative, std::uint64_t sig, int exp2) {
+arith::SoftExtended extended(bool negative, std::uint64_t sig, int exp2) {
   const int lead = std::countl_zero(sig);
-  return {platform::SoftExtended::Kind::kFinite, negative, exp2 + 63 - lead, sig << lead};
+  return {arith::SoftExtended::Kind::kFinite, negative, exp2 + 63 - lead, sig << lead};
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
       exp10 <= kExactPow10Max) {
     const double v = static_cast<double>(digits) * kScales[exp10 + kExactPow10Max];
     // v > 0, so the sign goes on by its bit alone.
-    if (exp10 >= 0 ? platform::single_rounding_decides(v)
-                   : platform::single_rounding_decides_near(v)) {
+    if (exp10 >= 0 ? arith::single_rounding_decides(v)
+                   : arith::single_rounding_decides_near(v)) {
       return std::bit_cast<float>(sign | std::bit_cast<std::uint32_t>(static_cast<float>(v)));
     }
   }
@@ -71,14 +71,14 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
   // Exact route: the digits times or divided by 10^|k|, rounded to 64 bits;
   // then toward zero from 2^127 (never beyond the largest single, an
   // infinity only from 2^128) and below 2^-149 (a zero), else nearest-even.
-  const platform::SoftExtended d = extended(negative, digits, 0);
+  const arith::SoftExtended d = extended(negative, digits, 0);
   const Pow10& p = kPow10[exp10 >= 0 ? exp10 : -exp10];
-  const platform::SoftExtended scale = extended(false, p.significand, p.exp2);
-  const platform::SoftExtended x =
-      exp10 >= 0 ? platform::soft_mul(d, scale) : platform::soft_div(d, scale);
-  return platform::soft_to_single(x, x.exp >= 127 || x.exp < -149
-                                         ? platform::Rounding::kTowardZero
-                                         : platform::Rounding::kNearestEven);
+  const arith::SoftExtended scale = extended(false, p.significand, p.exp2);
+  const arith::SoftExtended x =
+      exp10 >= 0 ? arith::soft_mul(d, scale) : arith::soft_div(d, scale);
+  return arith::soft_to_single(x, x.exp >= 127 || x.exp < -149
+                                         ? arith::Rounding::kTowardZero
+                                         : arith::Rounding::kNearestEven);
 }
 
 }  // namespace store

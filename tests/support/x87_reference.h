@@ -1,4 +1,4 @@
-// The expression forms of platform/extended.h run on a real x87 unit, for
+// The expression forms of arith/extended.h run on a real x87 unit, for
 // tests and benchmarks only. Written in assembly because a compiler may
 // legally narrow (float)((long double)a / b) to a single-precision divide,
 // which changes which NaN comes out. Each form takes its single operands

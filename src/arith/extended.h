@@ -8,18 +8,18 @@
 // Fast paths use double. A product of two singles is exact in double, and
 // a sum, product or quotient of such values is rounded once, giving
 // d = round53(exact), a normal double (every nonzero value involved is at
-// least 2^-298 and at most 2^278 in magnitude); platform/single_midpoint.h
+// least 2^-298 and at most 2^278 in magnitude); arith/single_midpoint.h
 // says when float(d) is then the x87 result. Otherwise the slow path
 // decides (at once when the double was formed exactly, else in
 // soft_extended).
-#ifndef GAUSS_PLATFORM_EXTENDED_H_
-#define GAUSS_PLATFORM_EXTENDED_H_
+#ifndef GAUSS_ARITH_EXTENDED_H_
+#define GAUSS_ARITH_EXTENDED_H_
 
 #include <cfloat>
 
-#include "platform/single_midpoint.h"
+#include "arith/single_midpoint.h"
 
-namespace platform {
+namespace arith {
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be rounded to double");
 
@@ -61,6 +61,6 @@ inline float ext_div(float a, float b) {
 // Runs once per unknown, so it always takes the integer path.
 float ext_sub_div(float b, float s, float a);
 
-}  // namespace platform
+}  // namespace arith
 
-#endif  // GAUSS_PLATFORM_EXTENDED_H_
+#endif  // GAUSS_ARITH_EXTENDED_H_

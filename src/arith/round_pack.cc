@@ -1,8 +1,8 @@
-#include "platform/round_pack.h"
+#include "arith/round_pack.h"
 
 #include <bit>
 
-namespace platform {
+namespace arith {
 
 namespace {
 
@@ -62,4 +62,4 @@ SoftExtended round_pack(bool negative, std::int32_t exp, Uint128 sig, Precision 
   return {Kind::kFinite, negative, exp, m};
 }
 
-}  // namespace platform
+}  // namespace arith

@@ -1,4 +1,4 @@
-#include "platform/round_pack.h"
+#include "arith/round_pack.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 namespace {
 
-using platform::Precision;
-using platform::Rounding;
-using platform::SoftExtended;
-using platform::Uint128;
+using arith::Precision;
+using arith::Rounding;
+using arith::SoftExtended;
+using arith::Uint128;
 using Kind = SoftExtended::Kind;
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
@@ -100,7 +100,7 @@ TEST(RoundPack, TableOfHandWorkedCases) {
   for (const Case& c : kCases) {
     for (bool negative : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << (negative ? " (negative)" : ""));
-      const SoftExtended got = platform::round_pack(negative, c.exp, c.sig, c.precision, c.rounding);
+      const SoftExtended got = arith::round_pack(negative, c.exp, c.sig, c.precision, c.rounding);
       EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.kind));
       EXPECT_EQ(got.negative, negative);
       if (c.kind == Kind::kFinite) {
@@ -137,7 +137,7 @@ TEST(RoundPackGmp, NearestEvenIsOneCorrectRounding) {
     Uint128 sig{rng(), rng()};
     switch (rng() % 4) {
       case 0:  // a short significand
-        sig = platform::shift_right(sig, static_cast<int>(rng() % 128));
+        sig = arith::shift_right(sig, static_cast<int>(rng() % 128));
         break;
       case 1:  // half a single's last place, give or take the lowest bit
         sig = {(sig.hi & ~((1ull << 40) - 1)) | 1ull << 39, rng() % 2};
@@ -152,7 +152,7 @@ TEST(RoundPackGmp, NearestEvenIsOneCorrectRounding) {
     const bool single = rng() % 2 == 0;
     const auto exp = static_cast<std::int32_t>(rng() % 330) - 180;
     const Q exact = to_q(sig, exp - 127);
-    const SoftExtended got = platform::round_pack(false, exp, sig, single ? k24 : k64, kNearest);
+    const SoftExtended got = arith::round_pack(false, exp, sig, single ? k24 : k64, kNearest);
     SCOPED_TRACE(testing::Message() << std::hex << sig.hi << " " << sig.lo << std::dec << " exp "
                                     << exp << (single ? " single" : " extended"));
     Q want = testing_support::round64(exact);

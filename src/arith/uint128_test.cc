@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/uint128.h"
+#include "arith/uint128.h"
 
 namespace {
 
-using platform::Uint128;
+using arith::Uint128;
 
 constexpr std::uint64_t kOnes = ~std::uint64_t{0};
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
 TEST(Uint128, HandCheckedEdges) {
-  namespace p = platform;
+  namespace p = arith;
   // (2^64 - 1)^2 = 2^128 - 2^65 + 1.
   EXPECT_EQ(p::mul_64x64(kOnes, kOnes), (Uint128{kOnes - 1, 1}));
   EXPECT_EQ(p::mul_64x64(std::uint64_t{1} << 32, std::uint64_t{1} << 32), (Uint128{1, 0}));
@@ -95,8 +95,8 @@ std::uint64_t edgy(std::mt19937_64& rng) {
 
 #ifdef GAUSS_HAVE_BUILTIN_UINT128
 
-namespace portable = platform::uint128_portable;
-namespace builtin = platform::uint128_builtin;
+namespace portable = arith::uint128_portable;
+namespace builtin = arith::uint128_builtin;
 
 TEST(Uint128, PortableFormMatchesTheBuiltinBitForBit) {
   std::mt19937_64 rng(128);
@@ -138,11 +138,11 @@ TEST(Uint128, WideDivisionRecomposes) {
   for (int t = 0; t < 200000; ++t) {
     const Uint128 n{edgy(rng), edgy(rng)};
     const std::uint64_t d = std::max<std::uint64_t>(edgy(rng), 1);
-    const auto r = platform::div_rem(n, d);
+    const auto r = arith::div_rem(n, d);
     ASSERT_LT(r.remainder, d);
     // quotient.hi * d does not overflow: it is at most n.hi.
-    const Uint128 back = platform::add(
-        platform::add(platform::mul_64x64(r.quotient.lo, d), {r.quotient.hi * d, 0}),
+    const Uint128 back = arith::add(
+        arith::add(arith::mul_64x64(r.quotient.lo, d), {r.quotient.hi * d, 0}),
         {0, r.remainder});
     ASSERT_EQ(back, n) << std::hex << n.hi << ":" << n.lo << " / " << d;
   }

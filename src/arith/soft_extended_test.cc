@@ -1,4 +1,4 @@
-#include "platform/soft_extended.h"
+#include "arith/soft_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::SoftExtended;
+using arith::SoftExtended;
 using Kind = SoftExtended::Kind;
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
@@ -52,7 +52,7 @@ TEST(SoftWiden, IsExactForEveryKindOfSingle) {
       {0x7FA00000u, {Kind::kNaN, false, 0, 0xE000000000000000u}},        // signalling, quietened
   };
   for (const Case& c : cases) {
-    expect_same(platform::soft_widen(std::bit_cast<float>(c.in)), c.want, "widen");
+    expect_same(arith::soft_widen(std::bit_cast<float>(c.in)), c.want, "widen");
   }
 }
 
@@ -64,29 +64,29 @@ TEST(SoftArithmetic, HandWorkedRoundings) {
     SoftExtended want;
   };
   const Case cases[] = {
-      {"1 + 2^-64 ties to even", platform::soft_add(one, finite(false, -64, kTop)), one},
-      {"(1 + 2^-63) + 2^-64 ties up", platform::soft_add(finite(false, 0, kTop + 1),
+      {"1 + 2^-64 ties to even", arith::soft_add(one, finite(false, -64, kTop)), one},
+      {"(1 + 2^-63) + 2^-64 ties up", arith::soft_add(finite(false, 0, kTop + 1),
                                                          finite(false, -64, kTop)),
        finite(false, 0, kTop + 2)},
-      {"1 - 2^-65 ties to 1", platform::soft_sub(one, finite(false, -65, kTop)), one},
-      {"1 - 2^-66 rounds up to 1", platform::soft_sub(one, finite(false, -66, kTop)), one},
-      {"1 - 3*2^-66 is 1 - 2^-64", platform::soft_sub(one, finite(false, -65, kTop | kTop >> 1)),
+      {"1 - 2^-65 ties to 1", arith::soft_sub(one, finite(false, -65, kTop)), one},
+      {"1 - 2^-66 rounds up to 1", arith::soft_sub(one, finite(false, -66, kTop)), one},
+      {"1 - 3*2^-66 is 1 - 2^-64", arith::soft_sub(one, finite(false, -65, kTop | kTop >> 1)),
        finite(false, -1, ~std::uint64_t{0})},
-      {"far apart: sticky only", platform::soft_sub(one, finite(false, -300, kTop + 1)),
+      {"far apart: sticky only", arith::soft_sub(one, finite(false, -300, kTop + 1)),
        one},
-      {"cancellation to few bits", platform::soft_sub(finite(false, 0, kTop + 5), one),
+      {"cancellation to few bits", arith::soft_sub(finite(false, 0, kTop + 5), one),
        finite(false, -61, kTop | kTop >> 2)},
-      {"x - x is +0", platform::soft_sub(finite(true, 3, kTop + 9), finite(true, 3, kTop + 9)),
+      {"x - x is +0", arith::soft_sub(finite(true, 3, kTop + 9), finite(true, 3, kTop + 9)),
        {Kind::kZero, false, 0, 0}},
-      {"(1 + 2^-63)^2 drops 2^-126", platform::soft_mul(finite(false, 0, kTop + 1),
+      {"(1 + 2^-63)^2 drops 2^-126", arith::soft_mul(finite(false, 0, kTop + 1),
                                                         finite(true, 0, kTop + 1)),
        finite(true, 0, kTop + 2)},
-      {"1/3 rounds up", platform::soft_div(one, finite(false, 1, kTop | kTop >> 1)),
+      {"1/3 rounds up", arith::soft_div(one, finite(false, 1, kTop | kTop >> 1)),
        finite(false, -2, 0xAAAAAAAAAAAAAAABu)},
-      {"2/3 rounds up", platform::soft_div(finite(false, 1, kTop),
+      {"2/3 rounds up", arith::soft_div(finite(false, 1, kTop),
                                            finite(false, 1, kTop | kTop >> 1)),
        finite(false, -1, 0xAAAAAAAAAAAAAAABu)},
-      {"3/2 exact", platform::soft_div(finite(false, 1, kTop | kTop >> 1),
+      {"3/2 exact", arith::soft_div(finite(false, 1, kTop | kTop >> 1),
                                        finite(false, 1, kTop)),
        finite(false, 0, kTop | kTop >> 1)},
   };
@@ -119,7 +119,7 @@ TEST(SoftToSingle, RoundsOnceWithSubnormalsAndOverflow) {
       {{Kind::kNaN, false, 0, 0xC00001FFFFFFFFFFu}, 0x7FC00001u},           // payload truncated
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bits(platform::soft_to_single(c.in)), c.want) << std::hex << c.in.sig << " " << std::dec
+    EXPECT_EQ(bits(arith::soft_to_single(c.in)), c.want) << std::hex << c.in.sig << " " << std::dec
                                                            << c.in.exp;
   }
 }
@@ -133,32 +133,32 @@ TEST(SoftArithmetic, SpecialOperandsFollowTheX87) {
   const SoftExtended qnan{Kind::kNaN, false, 0, 0xC000000000000000u};
   const SoftExtended minus_qnan{Kind::kNaN, true, 0, 0xC000000000000000u};
   const SoftExtended big_nan{Kind::kNaN, true, 0, 0xC000010000000000u};
-  const SoftExtended& dflt = platform::kSoftDefaultNaN;
+  const SoftExtended& dflt = arith::kSoftDefaultNaN;
   struct Case {
     const char* what;
     SoftExtended got;
     SoftExtended want;
   };
   const Case cases[] = {
-      {"inf - inf", platform::soft_sub(inf, inf), dflt},
-      {"inf + -inf", platform::soft_add(inf, minus_inf), dflt},
-      {"inf + inf", platform::soft_add(inf, inf), inf},
-      {"0 * inf", platform::soft_mul(zero, minus_inf), dflt},
-      {"0 / 0", platform::soft_div(minus_zero, zero), dflt},
-      {"inf / inf", platform::soft_div(inf, minus_inf), dflt},
-      {"1 / -0", platform::soft_div(one, minus_zero), minus_inf},
-      {"-0 / 1", platform::soft_div(minus_zero, one), minus_zero},
-      {"1 / -inf", platform::soft_div(one, minus_inf), minus_zero},
-      {"-0 + -0", platform::soft_add(minus_zero, minus_zero), minus_zero},
-      {"-0 - 0", platform::soft_sub(minus_zero, zero), minus_zero},
-      {"0 - 0", platform::soft_sub(zero, zero), zero},
-      {"-0 * 1", platform::soft_mul(minus_zero, one), minus_zero},
-      {"1 - NaN keeps the sign", platform::soft_sub(one, minus_qnan), minus_qnan},
-      {"NaN * 0", platform::soft_mul(qnan, zero), qnan},
-      {"-NaN vs +NaN: positive", platform::soft_sub(minus_qnan, qnan), qnan},
-      {"+NaN vs -NaN: positive", platform::soft_div(qnan, minus_qnan), qnan},
-      {"larger significand wins", platform::soft_add(qnan, big_nan), big_nan},
-      {"larger significand wins, swapped", platform::soft_mul(big_nan, qnan), big_nan},
+      {"inf - inf", arith::soft_sub(inf, inf), dflt},
+      {"inf + -inf", arith::soft_add(inf, minus_inf), dflt},
+      {"inf + inf", arith::soft_add(inf, inf), inf},
+      {"0 * inf", arith::soft_mul(zero, minus_inf), dflt},
+      {"0 / 0", arith::soft_div(minus_zero, zero), dflt},
+      {"inf / inf", arith::soft_div(inf, minus_inf), dflt},
+      {"1 / -0", arith::soft_div(one, minus_zero), minus_inf},
+      {"-0 / 1", arith::soft_div(minus_zero, one), minus_zero},
+      {"1 / -inf", arith::soft_div(one, minus_inf), minus_zero},
+      {"-0 + -0", arith::soft_add(minus_zero, minus_zero), minus_zero},
+      {"-0 - 0", arith::soft_sub(minus_zero, zero), minus_zero},
+      {"0 - 0", arith::soft_sub(zero, zero), zero},
+      {"-0 * 1", arith::soft_mul(minus_zero, one), minus_zero},
+      {"1 - NaN keeps the sign", arith::soft_sub(one, minus_qnan), minus_qnan},
+      {"NaN * 0", arith::soft_mul(qnan, zero), qnan},
+      {"-NaN vs +NaN: positive", arith::soft_sub(minus_qnan, qnan), qnan},
+      {"+NaN vs -NaN: positive", arith::soft_div(qnan, minus_qnan), qnan},
+      {"larger significand wins", arith::soft_add(qnan, big_nan), big_nan},
+      {"larger significand wins, swapped", arith::soft_mul(big_nan, qnan), big_nan},
   };
   for (const Case& c : cases) expect_same(c.got, c.want, c.what);
 }
@@ -200,10 +200,10 @@ TEST(SoftArithmeticGmp, EachOperationIsOneCorrectRounding) {
       SoftExtended got;
       Q exact;
     };
-    const Op ops[] = {{"add", platform::soft_add(x, y), qx + qy},
-                      {"sub", platform::soft_sub(x, y), qx - qy},
-                      {"mul", platform::soft_mul(x, y), qx * qy},
-                      {"div", platform::soft_div(x, y), qx / qy}};
+    const Op ops[] = {{"add", arith::soft_add(x, y), qx + qy},
+                      {"sub", arith::soft_sub(x, y), qx - qy},
+                      {"mul", arith::soft_mul(x, y), qx * qy},
+                      {"div", arith::soft_div(x, y), qx / qy}};
     for (const Op& op : ops) {
       if (op.exact.sign() == 0) {
         EXPECT_EQ(static_cast<int>(op.got.kind), static_cast<int>(Kind::kZero)) << op.what;
@@ -226,7 +226,7 @@ TEST(SoftToSingleGmp, MatchesExactRoundingToSingle) {
     if (rng() % 4 == 0) sig = (sig & ~std::uint64_t{0} << 40) | std::uint64_t{1} << 39 | (rng() % 3);
     const auto exp = static_cast<std::int32_t>(rng() % 320) - 170;
     const SoftExtended x = finite(rng() % 2 == 0, exp, sig);
-    EXPECT_EQ(bits(platform::soft_to_single(x)), testing_support::round_single_bits(to_q(x)))
+    EXPECT_EQ(bits(arith::soft_to_single(x)), testing_support::round_single_bits(to_q(x)))
         << std::hex << sig << std::dec << " exp " << exp;
   }
 }

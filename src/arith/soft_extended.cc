@@ -1,8 +1,8 @@
-#include "platform/soft_extended.h"
+#include "arith/soft_extended.h"
 
 #include <bit>
 
-namespace platform {
+namespace arith {
 
 namespace {
 
@@ -146,4 +146,4 @@ float soft_to_single(const SoftExtended& x, Rounding rounding) {
   return std::bit_cast<float>(sign | magnitude);
 }
 
-}  // namespace platform
+}  // namespace arith

@@ -1,16 +1,16 @@
-// Integer arithmetic on the x87-style extended value of platform/round_pack.h.
+// Integer arithmetic on the x87-style extended value of arith/round_pack.h.
 // Each operation rounds to nearest-even with a 64-bit significand, as an x87
 // unit with 64-bit precision control does; the wide exponent means
 // intermediates never overflow or underflow, which matches the x87 for every
 // expression of a few operations on singles (their values stay within
 // 2^-450 .. 2^+400).
 // Infinities and NaNs follow the x87 unit (see soft_nan below).
-#ifndef GAUSS_PLATFORM_SOFT_EXTENDED_H_
-#define GAUSS_PLATFORM_SOFT_EXTENDED_H_
+#ifndef GAUSS_ARITH_SOFT_EXTENDED_H_
+#define GAUSS_ARITH_SOFT_EXTENDED_H_
 
-#include "platform/round_pack.h"
+#include "arith/round_pack.h"
 
-namespace platform {
+namespace arith {
 
 // The x87 "real indefinite": the NaN an invalid operation gives.
 inline constexpr SoftExtended kSoftDefaultNaN{SoftExtended::Kind::kNaN, true, 0,
@@ -42,6 +42,6 @@ SoftExtended soft_div(const SoftExtended& x, const SoftExtended& y);
 // Precondition: none.
 float soft_to_single(const SoftExtended& x, Rounding rounding = Rounding::kNearestEven);
 
-}  // namespace platform
+}  // namespace arith
 
-#endif  // GAUSS_PLATFORM_SOFT_EXTENDED_H_
+#endif  // GAUSS_ARITH_SOFT_EXTENDED_H_

@@ -1,8 +1,8 @@
-#include "platform/extended.h"
+#include "arith/extended.h"
 
-#include "platform/soft_extended.h"
+#include "arith/soft_extended.h"
 
-namespace platform {
+namespace arith {
 
 namespace {
 
@@ -42,4 +42,4 @@ float ext_sub_div(float b, float s, float a) {
   return soft_to_single(soft_div(soft_sub(soft_widen(b), soft_widen(s)), soft_widen(a)));
 }
 
-}  // namespace platform
+}  // namespace arith

@@ -11,13 +11,13 @@
 // may be that midpoint while exact is not (the double-rounding trap), or
 // exact may lie just off it while the double cannot tell; the integer route
 // decides.
-#ifndef GAUSS_PLATFORM_SINGLE_MIDPOINT_H_
-#define GAUSS_PLATFORM_SINGLE_MIDPOINT_H_
+#ifndef GAUSS_ARITH_SINGLE_MIDPOINT_H_
+#define GAUSS_ARITH_SINGLE_MIDPOINT_H_
 
 #include <bit>
 #include <cstdint>
 
-namespace platform {
+namespace arith {
 
 // True when float(d) is the nearest-even single (overflow to infinity) of
 // round64(exact), for d = round53(exact) a normal double or zero: d is zero,
@@ -50,6 +50,6 @@ inline bool single_rounding_decides_near(double d) {
   return from_midpoint > 8 && biased >= 1023 - 126 && biased < 1023 + 127;
 }
 
-}  // namespace platform
+}  // namespace arith
 
-#endif  // GAUSS_PLATFORM_SINGLE_MIDPOINT_H_
+#endif  // GAUSS_ARITH_SINGLE_MIDPOINT_H_

@@ -2,14 +2,14 @@
 // exponent, rounded once to a precision and packed into an extended value.
 // The x87 operations round to the 64-bit extended precision; stores into a
 // single and the number reader round to the single's 24 bits and range.
-#ifndef GAUSS_PLATFORM_ROUND_PACK_H_
-#define GAUSS_PLATFORM_ROUND_PACK_H_
+#ifndef GAUSS_ARITH_ROUND_PACK_H_
+#define GAUSS_ARITH_ROUND_PACK_H_
 
 #include <cstdint>
 
-#include "platform/uint128.h"
+#include "arith/uint128.h"
 
-namespace platform {
+namespace arith {
 
 // An x87-style extended value: a sign, a 64-bit significand and an exponent
 // far wider than the x87's 15 bits.
@@ -42,6 +42,6 @@ enum class Rounding : std::uint8_t { kNearestEven, kTowardZero };
 SoftExtended round_pack(bool negative, std::int32_t exp, Uint128 sig, Precision precision,
                         Rounding rounding);
 
-}  // namespace platform
+}  // namespace arith
 
-#endif  // GAUSS_PLATFORM_ROUND_PACK_H_
+#endif  // GAUSS_ARITH_ROUND_PACK_H_

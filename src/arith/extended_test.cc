@@ -1,4 +1,4 @@
-#include "platform/extended.h"
+#include "arith/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +32,22 @@ const char* name(Form f) {
 // The layer under test, with the operands in the order the form is written.
 float portable(Form f, float p, float q, float r) {
   switch (f) {
-    case Form::kSubMul: return platform::ext_sub_mul(p, q, r);
-    case Form::kMulAdd: return platform::ext_mul_add(p, q, r);
-    case Form::kDiv: return platform::ext_div(p, q);
-    case Form::kSubDiv: return platform::ext_sub_div(p, q, r);
+    case Form::kSubMul: return arith::ext_sub_mul(p, q, r);
+    case Form::kMulAdd: return arith::ext_mul_add(p, q, r);
+    case Form::kDiv: return arith::ext_div(p, q);
+    case Form::kSubDiv: return arith::ext_sub_div(p, q, r);
   }
   return 0;
 }
 
 // The integer path alone.
 float soft(Form f, float p, float q, float r) {
-  namespace d = platform::extended_detail;
+  namespace d = arith::extended_detail;
   switch (f) {
     case Form::kSubMul: return d::sub_mul_slow(p, q, r);
     case Form::kMulAdd: return d::mul_add_slow(p, q, r);
     case Form::kDiv: return d::div_slow(p, q);
-    case Form::kSubDiv: return platform::ext_sub_div(p, q, r);
+    case Form::kSubDiv: return arith::ext_sub_div(p, q, r);
   }
   return 0;
 }
@@ -194,7 +194,7 @@ TEST(ExtendedTrap, QuotientsOnMidpointsTieToEven) {
       {0x3F800000u, 0x40400000u, 0x3EAAAAABu},  // 1/3
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bits(platform::ext_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
+    EXPECT_EQ(bits(arith::ext_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
     EXPECT_EQ(bits(soft(Form::kDiv, single(c.a), single(c.b), 0)), c.want) << std::hex << c.a;
 #ifdef GAUSS_HAVE_X87
     EXPECT_EQ(bits(testing_support::x87_div(single(c.a), single(c.b))), c.want) << std::hex << c.a;
@@ -214,15 +214,15 @@ TEST(ExtendedSpecials, InvalidOperationsGiveTheNegativeDefaultNaN) {
     float got;
   };
   const Case cases[] = {
-      {"inf - inf*1", platform::ext_sub_mul(inf, inf, 1.0f)},
-      {"1 - 0*inf", platform::ext_sub_mul(1.0f, zero, inf)},
-      {"inf*1 + -inf", platform::ext_mul_add(inf, 1.0f, -inf)},
-      {"0*-inf + 1", platform::ext_mul_add(zero, -inf, 1.0f)},
-      {"0/0", platform::ext_div(zero, -zero)},
-      {"inf/-inf", platform::ext_div(inf, -inf)},
-      {"(inf - inf)/1", platform::ext_sub_div(inf, inf, 1.0f)},
-      {"(1 - 1)/0", platform::ext_sub_div(1.0f, 1.0f, zero)},
-      {"(inf - 0)/inf", platform::ext_sub_div(inf, zero, inf)},
+      {"inf - inf*1", arith::ext_sub_mul(inf, inf, 1.0f)},
+      {"1 - 0*inf", arith::ext_sub_mul(1.0f, zero, inf)},
+      {"inf*1 + -inf", arith::ext_mul_add(inf, 1.0f, -inf)},
+      {"0*-inf + 1", arith::ext_mul_add(zero, -inf, 1.0f)},
+      {"0/0", arith::ext_div(zero, -zero)},
+      {"inf/-inf", arith::ext_div(inf, -inf)},
+      {"(inf - inf)/1", arith::ext_sub_div(inf, inf, 1.0f)},
+      {"(1 - 1)/0", arith::ext_sub_div(1.0f, 1.0f, zero)},
+      {"(inf - 0)/inf", arith::ext_sub_div(inf, zero, inf)},
   };
   for (const Case& c : cases) EXPECT_EQ(bits(c.got), 0xFFC00000u) << c.what;
 }
@@ -235,22 +235,22 @@ TEST(ExtendedSpecials, NaNsPassThroughAndThePositiveWinsATie) {
     std::uint32_t want;
   };
   const Case cases[] = {
-      {"1 - (-NaN)*2 keeps the sign", platform::ext_sub_mul(1.0f, nnan, 2.0f), 0xFFC00000u},
-      {"+NaN - 0*inf: positive beats default", platform::ext_sub_mul(pnan, 0.0f, inf),
+      {"1 - (-NaN)*2 keeps the sign", arith::ext_sub_mul(1.0f, nnan, 2.0f), 0xFFC00000u},
+      {"+NaN - 0*inf: positive beats default", arith::ext_sub_mul(pnan, 0.0f, inf),
        0x7FC00000u},
-      {"-NaN - 0*inf", platform::ext_sub_mul(nnan, 0.0f, inf), 0xFFC00000u},
-      {"-NaN - (+NaN)*1", platform::ext_sub_mul(nnan, pnan, 1.0f), 0x7FC00000u},
-      {"+NaN * -NaN + 0", platform::ext_mul_add(pnan, nnan, 0.0f), 0x7FC00000u},
-      {"-NaN / +NaN", platform::ext_div(nnan, pnan), 0x7FC00000u},
-      {"-NaN / 0", platform::ext_div(nnan, 0.0f), 0xFFC00000u},
-      {"(1 - -NaN)/-NaN", platform::ext_sub_div(1.0f, nnan, nnan), 0xFFC00000u},
-      {"payload: larger significand wins", platform::ext_div(pnan, single(0xFFC00001u)),
+      {"-NaN - 0*inf", arith::ext_sub_mul(nnan, 0.0f, inf), 0xFFC00000u},
+      {"-NaN - (+NaN)*1", arith::ext_sub_mul(nnan, pnan, 1.0f), 0x7FC00000u},
+      {"+NaN * -NaN + 0", arith::ext_mul_add(pnan, nnan, 0.0f), 0x7FC00000u},
+      {"-NaN / +NaN", arith::ext_div(nnan, pnan), 0x7FC00000u},
+      {"-NaN / 0", arith::ext_div(nnan, 0.0f), 0xFFC00000u},
+      {"(1 - -NaN)/-NaN", arith::ext_sub_div(1.0f, nnan, nnan), 0xFFC00000u},
+      {"payload: larger significand wins", arith::ext_div(pnan, single(0xFFC00001u)),
        0xFFC00001u},
-      {"1/-0", platform::ext_div(1.0f, -0.0f), 0xFF800000u},
-      {"(-0 - 1)/0", platform::ext_sub_div(-0.0f, 1.0f, 0.0f), 0xFF800000u},
-      {"-0 - 0*1", platform::ext_sub_mul(-0.0f, 0.0f, 1.0f), 0x80000000u},
-      {"-0 - (-0)*1", platform::ext_sub_mul(-0.0f, -0.0f, 1.0f), 0x00000000u},
-      {"-0*1 + -0", platform::ext_mul_add(-0.0f, 1.0f, -0.0f), 0x80000000u},
+      {"1/-0", arith::ext_div(1.0f, -0.0f), 0xFF800000u},
+      {"(-0 - 1)/0", arith::ext_sub_div(-0.0f, 1.0f, 0.0f), 0xFF800000u},
+      {"-0 - 0*1", arith::ext_sub_mul(-0.0f, 0.0f, 1.0f), 0x80000000u},
+      {"-0 - (-0)*1", arith::ext_sub_mul(-0.0f, -0.0f, 1.0f), 0x00000000u},
+      {"-0*1 + -0", arith::ext_mul_add(-0.0f, 1.0f, -0.0f), 0x80000000u},
   };
   for (const Case& c : cases) EXPECT_EQ(bits(c.got), c.want) << c.what;
 }

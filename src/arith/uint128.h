@@ -4,14 +4,14 @@
 // portable forms in 64-bit halves stand in, bit for bit the same. Both
 // forms are compiled wherever the builtin exists, so a test can hold one
 // against the other.
-#ifndef GAUSS_PLATFORM_UINT128_H_
-#define GAUSS_PLATFORM_UINT128_H_
+#ifndef GAUSS_ARITH_UINT128_H_
+#define GAUSS_ARITH_UINT128_H_
 
 #include <bit>
 #include <compare>
 #include <cstdint>
 
-namespace platform {
+namespace arith {
 
 struct Uint128 {
   std::uint64_t hi;  // value = hi * 2^64 + lo
@@ -163,6 +163,6 @@ constexpr DivRem<Uint128> div_rem(Uint128 n, std::uint64_t d) {
   return {{n.hi / d, low.quotient}, low.remainder};
 }
 
-}  // namespace platform
+}  // namespace arith
 
-#endif  // GAUSS_PLATFORM_UINT128_H_
+#endif  // GAUSS_ARITH_UINT128_H_
