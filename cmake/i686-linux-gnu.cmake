@@ -3,7 +3,7 @@
 # statically, so the tests run directly on an x86-64 host.
 #
 # Arithmetic in SSE2 registers rounds every float and double to its type
-# (FLT_EVAL_METHOD 0, which platform/extended.h requires), where the x87
+# (FLT_EVAL_METHOD 0, which arith/extended.h requires), where the x87
 # default would keep excess precision; so the build needs a processor with
 # SSE2 (Pentium 4, Athlon 64 and later).
 set(CMAKE_SYSTEM_NAME Linux)
