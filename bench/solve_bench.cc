@@ -51,7 +51,8 @@ double run_gauss(const char* what, std::int64_t n, int threads, double* sum) {
     ok = solver::eliminate_reference(*s);
   } else {
     const solver::BlockKernel kernel =
-        std::strcmp(what, "scalar") == 0 ? solver::update_block_scalar : solver::chosen_kernel();
+        std::strcmp(what, "scalar") == 0 ? solver::update_block_scalar
+                                         : solver::available_kernels().back().kernel;
     ok = solver::eliminate(*s, pool, kernel);
   }
   const double t = seconds_since(t0);

@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "driver/environment.h"
+#include "driver/settings.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
@@ -74,7 +77,10 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::unique_ptr<platform::FileSystem> fs = platform::native_file_system();
-  platform::ThreadPool pool(platform::configured_threads());
+  std::vector<std::string> warnings;
+  const gauss::Options options = driver::options_from_environment(&warnings);
+  for (const std::string& w : warnings) std::fputs(w.c_str(), stderr);
+  platform::ThreadPool pool(driver::settle(options).threads);
   platform::Progress silent;
   const double file_bytes = static_cast<double>(open_or_die(*fs, argv[1])->source().length());
 

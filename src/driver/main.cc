@@ -1,6 +1,9 @@
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "driver/environment.h"
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -13,10 +16,14 @@ int main() {
     const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
     const std::unique_ptr<platform::ByteSink> out = platform::standard_output();
     const std::unique_ptr<platform::ByteSink> err = platform::standard_error();
+    std::vector<std::string> warnings;
+    const gauss::Options options = driver::options_from_environment(&warnings);
+    for (const std::string& line : warnings) err->write(line.data(), line.size());
     platform::Console console(in.get(), out.get(), err.get());
     const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-    const std::unique_ptr<platform::Progress> progress = platform::standard_error_progress();
-    return driver::run(console, *files, *progress);
+    const std::unique_ptr<platform::Progress> progress =
+        platform::standard_error_progress(options.progress);
+    return driver::run(console, *files, *progress, options);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
     return driver::kNoMemory;

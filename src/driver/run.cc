@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/settings.h"
 #include "platform/thread_pool.h"
 #include "report/format_number.h"
 #include "report/reports.h"
@@ -86,7 +87,8 @@ std::optional<Loaded> load(platform::Console& console, platform::FileSystem& fil
 // The run up to its exit status, which it returns; output may still be
 // buffered.
 int run_phases(platform::Console& console, platform::FileSystem& files,
-               platform::ThreadPool& pool, platform::Progress& progress) {
+               platform::ThreadPool& pool, solver::BlockKernel kernel,
+               platform::Progress& progress) {
   cls(console);
   int status = kCompleted;
   std::optional<Loaded> loaded = load(console, files, pool, progress, &status);
@@ -103,7 +105,7 @@ int run_phases(platform::Console& console, platform::FileSystem& files,
   console.flush();
 
   progress.begin("eliminating", n);
-  if (!solver::eliminate(system, pool, solver::chosen_kernel(), &progress)) {
+  if (!solver::eliminate(system, pool, kernel, &progress)) {
     console.write("\nSolution is not exist.\n");
     return kNoSolution;
   }
@@ -142,12 +144,14 @@ void write_output_failure(platform::Console& console, const platform::WriteFailu
 
 }  // namespace
 
-int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress) {
+int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
+        const gauss::Options& options) {
+  const Settings settings = settle(options);
   int status;
   try {
     try {
-      platform::ThreadPool pool(platform::configured_threads());
-      status = run_phases(console, files, pool, progress);
+      platform::ThreadPool pool(settings.threads);
+      status = run_phases(console, files, pool, settings.kernel, progress);
     } catch (const std::bad_alloc&) {
       // Whatever ran short, what was written before it still goes out.
       status = kNoMemory;

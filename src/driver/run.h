@@ -3,6 +3,7 @@
 #ifndef GAUSS_DRIVER_RUN_H_
 #define GAUSS_DRIVER_RUN_H_
 
+#include "gauss/options.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
@@ -17,13 +18,16 @@ constexpr int kOutputFailed = 3;  // standard output could not be written
 constexpr int kNoMemory = 255;    // -1, as DOS reports it; also for too many equations
 
 // One whole run: the dialogue on console, the system file from files, the
-// progress of its long phases on progress, on as many threads as
-// configured_threads() says. Returns the exit status, with every byte of
-// output flushed and the progress line cleared. The first write that fails
-// ends the run at once: one line on standard error says why (none where the
-// reader has gone). Memory running out anywhere ends it with kNoMemory, the
-// message written only where the store is short.
-int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress);
+// progress of its long phases on progress, with the threads and the kernel
+// of options (its progress mode is the caller's: it chose progress).
+// Returns the exit status, with every byte of output flushed and the
+// progress line cleared. The first write that fails ends the run at once:
+// one line on standard error says why (none where the reader has gone).
+// Memory running out anywhere ends it with kNoMemory, the message written
+// only where the store is short. Throws std::invalid_argument, before
+// anything is written, where the options name no threads or kernel it has.
+int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
+        const gauss::Options& options);
 
 }  // namespace driver
 

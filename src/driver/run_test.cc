@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"
+#include "support/solver_settings.h"
 
 namespace {
 
@@ -71,12 +72,46 @@ struct RunResult {
   std::string output;
 };
 
-RunResult run_with(FakeFileSystem& fs, const std::string& typed) {
+RunResult run_with(FakeFileSystem& fs, const std::string& typed, const gauss::Options& options) {
   CapturedConsole console(typed);
   platform::Progress unshown;
-  const int status = driver::run(console.console(), fs, unshown);
+  const int status = driver::run(console.console(), fs, unshown, options);
   return {status, console.text()};
 }
+
+// Every run test runs with each kernel choice at each thread count: none
+// may change a byte or a status.
+struct Setting {
+  const char* kernel;
+  int threads;
+};
+
+class Run : public testing::TestWithParam<Setting> {
+ protected:
+  gauss::Options options() const {
+    gauss::Options o;
+    o.kernel = GetParam().kernel;
+    o.threads = GetParam().threads;
+    return o;
+  }
+  RunResult run_with(FakeFileSystem& fs, const std::string& typed) const {
+    return ::run_with(fs, typed, options());
+  }
+};
+
+std::vector<Setting> settings() {
+  std::vector<Setting> all;
+  for (const char* kernel : {"auto", "scalar"}) {
+    for (const int threads : testing_support::tested_thread_counts()) all.push_back({kernel, threads});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Run, testing::ValuesIn(settings()),
+                         [](const testing::TestParamInfo<Setting>& info) {
+                           return std::string(info.param.kernel) + "_" +
+                                  std::to_string(info.param.threads) + "_threads";
+                         });
 
 // The first two listings of the system 2 1 3 / 1 -1 0: as read, and triangular.
 const std::string kFirstTwoListings =
@@ -102,7 +137,7 @@ const std::string kSixteenLines = kFirstTwoListings +
                                   "0.000000\t0.000000\n" +
                                   kResultOfOnes;
 
-TEST(Run, CompletedRun) {
+TEST_P(Run, CompletedRun) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
   const RunResult r = run_with(fs, "sys\n");
@@ -110,7 +145,7 @@ TEST(Run, CompletedRun) {
   EXPECT_EQ(r.output, kScreen + kPrompt + kSixteenLines);
 }
 
-TEST(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
+TEST_P(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
   // A file that fails at its rewind or in its reading counts as unreadable.
@@ -119,7 +154,7 @@ TEST(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
   EXPECT_EQ(r.output, kScreen + kPrompt + kPrompt + kPrompt + kPrompt + kPrompt + kSixteenLines);
 }
 
-TEST(Run, EndOfInputBeforeAFileOpens) {
+TEST_P(Run, EndOfInputBeforeAFileOpens) {
   FakeFileSystem fs;
   for (const std::string typed : {"", "\n\n", "missing", "missing\nunreadable \n"}) {
     const RunResult r = run_with(fs, typed);
@@ -131,7 +166,7 @@ TEST(Run, EndOfInputBeforeAFileOpens) {
   }
 }
 
-TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
+TEST_P(Run, ZeroPivotStopsAfterTheFirstListing) {
   FakeFileSystem fs;
   fs.files["sys"] = {"1 1 2\n1 1 3\n"};
   const RunResult r = run_with(fs, "sys");
@@ -143,7 +178,7 @@ TEST(Run, ZeroPivotStopsAfterTheFirstListing) {
                           "\nSolution is not exist.\n");
 }
 
-TEST(Run, FileRemovedBeforeTheSecondReading) {
+TEST_P(Run, FileRemovedBeforeTheSecondReading) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};
   const RunResult r = run_with(fs, "sys\n");
@@ -159,7 +194,7 @@ TEST(Run, FileRemovedBeforeTheSecondReading) {
                           kResultOfOnes);
 }
 
-TEST(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
+TEST_P(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
   FakeFileSystem fs;
   // Three equations now, but N stays 2: the first six numbers are read.
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", "4 5 6\n7 8 9\n10 11 12\n"};
@@ -191,12 +226,12 @@ class WatchingFileSystem : public FakeFileSystem {
   const CapturedConsole* console_;
 };
 
-TEST(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
+TEST_P(Run, ListingsReachTheScreenBeforeTheNextLongPhase) {
   CapturedConsole console("sys\n");
   WatchingFileSystem fs(&console);
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
   platform::Progress unshown;
-  ASSERT_EQ(driver::run(console.console(), fs, unshown), driver::kCompleted);
+  ASSERT_EQ(driver::run(console.console(), fs, unshown, options()), driver::kCompleted);
   ASSERT_EQ(fs.screens.size(), 2u);
   // The first opening follows the prompt; the second comes after the
   // second listing, which must already show.
@@ -223,7 +258,7 @@ Shown shown_phases(const std::vector<std::string>& writes) {
   return s;
 }
 
-TEST(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
+TEST_P(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
   const struct {
     std::string system;
     int status;
@@ -247,7 +282,7 @@ TEST(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
     platform::Progress progress(std::make_unique<testing_support::WritesSink>(&writes),
                                 [&] { return now += 1; });
     CapturedConsole console("sys\n");
-    EXPECT_EQ(driver::run(console.console(), fs, progress), c.status);
+    EXPECT_EQ(driver::run(console.console(), fs, progress, options()), c.status);
     const Shown shown = shown_phases(writes);
     EXPECT_EQ(shown.phases, c.phases);
     EXPECT_TRUE(shown.cleared);
@@ -256,7 +291,35 @@ TEST(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
   }
 }
 
-TEST(Run, EmptySystem) {
+TEST_P(Run, ASystemLargeEnoughToBeReadAndPrintedInParts) {
+  // A diagonal system of 600 equations: its file (over 700 KB) is longer
+  // than the chunks the count and the reading take, and its listings are
+  // printed in many groups of rows. Diagonal entry 1 + i % 3 and right-hand
+  // side (1 + i % 3) * (i % 5): every multiplier is zero, so the triangular
+  // listing is the first, and the solution is i % 5 exactly.
+  constexpr int kN = 600;
+  const auto diagonal = [](int i) { return 1 + i % 3; };
+  std::string file, listing = "\n", check = "\n", result = "\nResult\n";
+  for (int i = 0; i < kN; ++i) {
+    const int rhs = diagonal(i) * (i % 5);
+    for (int j = 0; j < kN; ++j) {
+      file += j == i ? std::to_string(diagonal(i)) + " " : "0 ";
+      listing += " +" + std::to_string(j == i ? diagonal(i) : 0) + ".000000*X" + std::to_string(j);
+    }
+    file += std::to_string(rhs) + "\n";
+    listing += " =" + std::to_string(rhs) + ".000000\n";
+    check += std::to_string(rhs) + ".000000\t" + std::to_string(rhs) + ".000000\n";
+    result += "X" + std::to_string(i) + " = " + std::to_string(i % 5) + ".000000\n";
+  }
+  FakeFileSystem fs;
+  fs.files["big"] = {file};
+  const RunResult r = run_with(fs, "big\n");
+  EXPECT_EQ(r.status, driver::kCompleted);
+  EXPECT_TRUE(r.output == kScreen + kPrompt + listing + listing + listing + check + result)
+      << "the output differs from its expected " << r.output.size() << " bytes";
+}
+
+TEST_P(Run, EmptySystem) {
   FakeFileSystem fs;
   fs.files["empty"] = {"\n\n"};
   const RunResult r = run_with(fs, "empty\n");
@@ -264,7 +327,7 @@ TEST(Run, EmptySystem) {
   EXPECT_EQ(r.output, kScreen + kPrompt + "\n\n\n\n\nResult\n");
 }
 
-TEST(Run, TooManyEquationsIsReportedWithTheTrueCount) {
+TEST_P(Run, TooManyEquationsIsReportedWithTheTrueCount) {
   FakeFileSystem fs;
   std::string lines;
   for (int i = 0; i < 16384; ++i) lines += "1\n";
@@ -276,9 +339,10 @@ TEST(Run, TooManyEquationsIsReportedWithTheTrueCount) {
 
 // A console whose standard output takes room bytes and then fails.
 struct FailingRun {
-  FailingRun(FakeFileSystem& fs, const std::string& typed, std::size_t room, bool reader_gone)
+  FailingRun(FakeFileSystem& fs, const std::string& typed, std::size_t room, bool reader_gone,
+             const gauss::Options& options)
       : in(typed, 5), out(room, reader_gone), console(&in, &out, &err) {
-    status = driver::run(console, fs, unshown);
+    status = driver::run(console, fs, unshown, options);
   }
   platform::Progress unshown;
   MemorySource in;
@@ -298,7 +362,7 @@ class CountingFileSystem : public FakeFileSystem {
   int openings = 0;
 };
 
-TEST(Run, TheFirstFailedWriteEndsTheRunAtOnceWithStatusThree) {
+TEST_P(Run, TheFirstFailedWriteEndsTheRunAtOnceWithStatusThree) {
   const std::string whole = kScreen + kPrompt + kSixteenLines;
   const std::size_t after_first = (kScreen + kPrompt).size() + 75;
   const std::size_t after_second = (kScreen + kPrompt + kFirstTwoListings).size();
@@ -317,7 +381,7 @@ TEST(Run, TheFirstFailedWriteEndsTheRunAtOnceWithStatusThree) {
     for (const bool reader_gone : {false, true}) {
       CountingFileSystem fs;
       fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
-      FailingRun r(fs, "sys\n", c.room, reader_gone);
+      FailingRun r(fs, "sys\n", c.room, reader_gone, options());
       EXPECT_EQ(r.status, driver::kOutputFailed) << c.room;
       EXPECT_EQ(r.out.text, whole.substr(0, c.room)) << c.room;
       EXPECT_EQ(r.out.late_writes, 0) << c.room;
@@ -329,17 +393,17 @@ TEST(Run, TheFirstFailedWriteEndsTheRunAtOnceWithStatusThree) {
   }
 }
 
-TEST(Run, OutputThatAllGoesThroughIsNoFailure) {
+TEST_P(Run, OutputThatAllGoesThroughIsNoFailure) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
   const std::string whole = kScreen + kPrompt + kSixteenLines;
-  FailingRun r(fs, "sys\n", whole.size(), false);
+  FailingRun r(fs, "sys\n", whole.size(), false, options());
   EXPECT_EQ(r.status, driver::kCompleted);
   EXPECT_EQ(r.out.text, whole);
   EXPECT_EQ(r.err.text, "");
 }
 
-TEST(Run, AFailureAtTheLastFlushOfEveryEndingIsReported) {
+TEST_P(Run, AFailureAtTheLastFlushOfEveryEndingIsReported) {
   // Each ending flushes what it wrote last; that flush too can fail.
   struct Case {
     const char* typed;
@@ -361,13 +425,13 @@ TEST(Run, AFailureAtTheLastFlushOfEveryEndingIsReported) {
   for (const Case& c : cases) {
     FakeFileSystem fs;
     fs.files["sys"] = {c.file};
-    FailingRun r(fs, c.typed, c.output.size(), false);
+    FailingRun r(fs, c.typed, c.output.size(), false, options());
     EXPECT_NE(r.status, driver::kOutputFailed) << c.output;
     EXPECT_EQ(r.out.text, c.output);
   }
   FakeFileSystem fs;
   fs.files["sys"] = {"1 1 2\n1 1 3\n"};
-  FailingRun r(fs, "sys", cases[1].output.size() - 1, false);
+  FailingRun r(fs, "sys", cases[1].output.size() - 1, false, options());
   EXPECT_EQ(r.status, driver::kOutputFailed);
 }
 
@@ -385,14 +449,14 @@ class ShortOfMemoryFileSystem : public FakeFileSystem {
   int openings_ = 0;
 };
 
-TEST(Run, MemoryRunningOutOutsideTheStoreEndsTheRunWithEarlierOutputFlushed) {
+TEST_P(Run, MemoryRunningOutOutsideTheStoreEndsTheRunWithEarlierOutputFlushed) {
   const std::string before_second = kScreen + kPrompt + kFirstTwoListings;
   for (const int failing : {1, 2}) {
     ShortOfMemoryFileSystem fs(failing);
     fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
     CapturedConsole console("sys\n");
     platform::Progress unshown;
-    EXPECT_EQ(driver::run(console.console(), fs, unshown), driver::kNoMemory);
+    EXPECT_EQ(driver::run(console.console(), fs, unshown, options()), driver::kNoMemory);
     EXPECT_EQ(console.shown(), failing == 1 ? kScreen + kPrompt : before_second)
         << "flushed, and no memory message: the store was not short";
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace platform {
 
@@ -55,8 +54,15 @@ void Progress::clear() {
   phase_shown_ = false;
 }
 
-bool progress_wanted(bool out_is_terminal, bool err_is_terminal, const char* setting) {
-  if (setting != nullptr && std::strcmp(setting, "0") == 0) return false;
+bool progress_wanted(bool out_is_terminal, bool err_is_terminal, gauss::ProgressMode mode) {
+  switch (mode) {
+    case gauss::ProgressMode::kAlways:
+      return true;
+    case gauss::ProgressMode::kNever:
+      return false;
+    case gauss::ProgressMode::kAuto:
+      break;
+  }
   return err_is_terminal && !out_is_terminal;
 }
 

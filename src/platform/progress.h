@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "gauss/options.h"
 #include "platform/byte_source.h"
 
 namespace platform {
@@ -55,17 +56,18 @@ class Progress {
   std::size_t width_ = 0;  // characters of the line on screen
 };
 
-// Whether a run shows the line: standard error is a terminal and standard
-// output is not (the usual gauss > out.txt), unless setting (the value of
-// GAUSS_PROGRESS, null where unset) is 0.
-bool progress_wanted(bool out_is_terminal, bool err_is_terminal, const char* setting);
+// Whether a run shows the line: always or never where the mode says so;
+// by default where standard error is a terminal and standard output is not
+// (the usual gauss > out.txt).
+bool progress_wanted(bool out_is_terminal, bool err_is_terminal, gauss::ProgressMode mode);
 
 // A clock for Progress: the host's steady clock.
 double steady_seconds();
 
 // The progress of a run of this process: on standard error where
 // progress_wanted says so, else one that shows nothing.
-std::unique_ptr<Progress> standard_error_progress(Progress::Clock clock = steady_seconds);
+std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode,
+                                                  Progress::Clock clock = steady_seconds);
 
 }  // namespace platform
 

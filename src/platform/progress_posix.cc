@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/progress.h"
 
@@ -27,8 +26,8 @@ class StderrSink : public ByteSink {
 
 }  // namespace
 
-std::unique_ptr<Progress> standard_error_progress(Progress::Clock clock) {
-  if (!progress_wanted(::isatty(1) == 1, ::isatty(2) == 1, std::getenv("GAUSS_PROGRESS"))) {
+std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode, Progress::Clock clock) {
+  if (!progress_wanted(::isatty(1) == 1, ::isatty(2) == 1, mode)) {
     return std::make_unique<Progress>();
   }
   return std::make_unique<Progress>(std::make_unique<StderrSink>(), std::move(clock));

@@ -28,7 +28,7 @@ std::string drain(int fd) {
 
 // What one long run writes to standard error with fd 1 and 2 pointed at
 // out and err: a phase begins, is shown after the delay, and is cleared.
-void long_run(int out, int err) {
+void long_run(int out, int err, gauss::ProgressMode mode = gauss::ProgressMode::kAuto) {
   std::fflush(stdout);
   const int saved_out = ::dup(1), saved_err = ::dup(2);
   ::dup2(out, 1);
@@ -36,7 +36,7 @@ void long_run(int out, int err) {
   double now = 0;
   {
     const std::unique_ptr<platform::Progress> progress =
-        platform::standard_error_progress([&] { return now; });
+        platform::standard_error_progress(mode, [&] { return now; });
     progress->begin("eliminating", 0);
     now = 5;
     progress->advance(1);
@@ -62,17 +62,18 @@ TEST(ProgressPosix, ShowsOnAStandardErrorTerminalBesideRedirectedOutput) {
   const int err = ::fileno(err_file);
   const std::string line = "\reliminating\r           \r";
 
-  ::unsetenv("GAUSS_PROGRESS");
   long_run(file, terminal);
   EXPECT_EQ(drain(master), line) << "gauss > out.txt on a terminal";
   long_run(terminal, terminal);
   EXPECT_EQ(drain(master), "") << "both on the terminal: the output shows itself";
   long_run(file, err);
   EXPECT_EQ(::lseek(err, 0, SEEK_END), 0) << "standard error is a file";
-  ::setenv("GAUSS_PROGRESS", "0", 1);
-  long_run(file, terminal);
-  EXPECT_EQ(drain(master), "") << "GAUSS_PROGRESS=0";
-  ::unsetenv("GAUSS_PROGRESS");
+  long_run(file, terminal, gauss::ProgressMode::kNever);
+  EXPECT_EQ(drain(master), "") << "never";
+  long_run(terminal, terminal, gauss::ProgressMode::kAlways);
+  EXPECT_EQ(drain(master), line) << "always: beside output on the terminal too";
+  long_run(file, err, gauss::ProgressMode::kAlways);
+  EXPECT_EQ(::lseek(err, 0, SEEK_END), static_cast<off_t>(line.size())) << "always: a file too";
   EXPECT_EQ(::lseek(file, 0, SEEK_END), 0) << "standard output never gets the line";
 
   std::fclose(out_file);

@@ -72,19 +72,22 @@ TEST(Progress, ShowsAgainAfterBeingCleared) {
   EXPECT_EQ(line.writes, want);
 }
 
-TEST(Progress, WantedOnlyForATerminalBesideRedirectedOutput) {
+TEST(Progress, WantedByDefaultOnlyForATerminalBesideRedirectedOutput) {
+  using Mode = gauss::ProgressMode;
   const struct {
     bool out_terminal, err_terminal;
-    const char* setting;
+    Mode mode;
     bool wanted;
   } cases[] = {
-      {false, true, nullptr, true},  {false, true, "1", true},     {false, true, "", true},
-      {false, true, "0", false},     {true, true, nullptr, false}, {false, false, nullptr, false},
-      {true, false, nullptr, false},
+      {false, true, Mode::kAuto, true},    {true, true, Mode::kAuto, false},
+      {false, false, Mode::kAuto, false},  {true, false, Mode::kAuto, false},
+      {false, true, Mode::kNever, false},  {true, true, Mode::kNever, false},
+      {false, true, Mode::kAlways, true},  {true, true, Mode::kAlways, true},
+      {false, false, Mode::kAlways, true}, {true, false, Mode::kAlways, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::progress_wanted(c.out_terminal, c.err_terminal, c.setting), c.wanted)
-        << c.out_terminal << c.err_terminal << (c.setting ? c.setting : "(unset)");
+    EXPECT_EQ(platform::progress_wanted(c.out_terminal, c.err_terminal, c.mode), c.wanted)
+        << c.out_terminal << c.err_terminal << static_cast<int>(c.mode);
   }
 }
 

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/progress.h"
 
@@ -36,9 +35,8 @@ class StderrSink : public ByteSink {
 
 }  // namespace
 
-std::unique_ptr<Progress> standard_error_progress(Progress::Clock clock) {
-  if (!progress_wanted(is_console(STD_OUTPUT_HANDLE), is_console(STD_ERROR_HANDLE),
-                       std::getenv("GAUSS_PROGRESS"))) {
+std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode, Progress::Clock clock) {
+  if (!progress_wanted(is_console(STD_OUTPUT_HANDLE), is_console(STD_ERROR_HANDLE), mode)) {
     return std::make_unique<Progress>();
   }
   return std::make_unique<Progress>(std::make_unique<StderrSink>(), std::move(clock));

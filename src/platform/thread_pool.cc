@@ -2,20 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <new>
 #include <system_error>
 
 namespace platform {
 
-int configured_threads() {
-  if (const char* text = std::getenv("GAUSS_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1) {
-      return static_cast<int>(std::min<long>(n, ThreadPool::kMaxThreads));
-    }
-  }
+int processors_online() {
   const unsigned online = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp<unsigned>(online, 1, ThreadPool::kMaxThreads));
 }

@@ -14,16 +14,17 @@
 #include <thread>
 #include <vector>
 
+#include "gauss/options.h"
+
 namespace platform {
 
-// The threads a run uses: GAUSS_THREADS from the environment where it is a
-// whole number from 1 up (capped at kMaxThreads), else the processors
-// online (at least 1).
-int configured_threads();
+// The processors online, from 1 to kMaxThreads: a pool's size where none
+// is asked for.
+int processors_online();
 
 class ThreadPool {
  public:
-  static constexpr int kMaxThreads = 256;
+  static constexpr int kMaxThreads = gauss::kMaxThreads;
 
   // threads counts the caller: ThreadPool(1) starts no worker. The workers
   // start with the first job of more than one part, so a run that never

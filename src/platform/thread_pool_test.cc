@@ -8,12 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/environment.h"
-
 namespace {
-
-using testing_support::clear_environment;
-using testing_support::set_environment;
 
 TEST(ThreadPool, CallsEveryPartExactlyOnce) {
   for (int threads : {1, 2, 3, 8}) {
@@ -75,24 +70,14 @@ TEST(ThreadPool, APartMayWaitForAnEarlierOne) {
   }
 }
 
-TEST(ThreadPool, ThreadCountFromTheEnvironment) {
-  const int online = [] {
-    clear_environment("GAUSS_THREADS");
-    return platform::configured_threads();
-  }();
+TEST(ThreadPool, ProcessorsOnlineIsAPoolSize) {
+  const int online = platform::processors_online();
   EXPECT_GE(online, 1);
-  const struct {
-    const char* text;
-    int threads;
-  } cases[] = {
-      {"1", 1},   {"3", 3},        {"256", 256},   {"100000", 256},
-      {"0", online}, {"-2", online}, {"", online},   {"4x", online}, {"x", online},
-  };
-  for (const auto& c : cases) {
-    set_environment("GAUSS_THREADS", c.text);
-    EXPECT_EQ(platform::configured_threads(), c.threads) << '"' << c.text << '"';
+  EXPECT_LE(online, platform::ThreadPool::kMaxThreads);
+  const unsigned reported = std::thread::hardware_concurrency();
+  if (reported >= 1 && reported <= platform::ThreadPool::kMaxThreads) {
+    EXPECT_EQ(online, static_cast<int>(reported));
   }
-  clear_environment("GAUSS_THREADS");
 }
 
 }  // namespace

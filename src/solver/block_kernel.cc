@@ -1,8 +1,6 @@
 #include "solver/block_kernel.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "arith/extended.h"
 
@@ -51,16 +49,6 @@ const Kernels& kernels() {
   return k;
 }
 
-BlockKernel choose() {
-  std::span<const NamedKernel> all = available_kernels();
-  if (const char* wanted = std::getenv("GAUSS_KERNEL")) {
-    for (const NamedKernel& k : all) {
-      if (std::strcmp(k.name, wanted) == 0) return k.kernel;
-    }
-  }
-  return all.back().kernel;
-}
-
 }  // namespace
 
 std::span<const NamedKernel> available_kernels() {
@@ -68,9 +56,11 @@ std::span<const NamedKernel> available_kernels() {
   return {k.list, static_cast<std::size_t>(k.count)};
 }
 
-BlockKernel chosen_kernel() {
-  static const BlockKernel kernel = choose();
-  return kernel;
+const NamedKernel* find_kernel(std::string_view name) {
+  for (const NamedKernel& k : available_kernels()) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
 }
 
 }  // namespace solver

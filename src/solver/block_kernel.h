@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace solver {
 
@@ -64,19 +65,18 @@ void update_block_neon(const RowGroup& group, const PanelRows& panel, std::int64
                        std::int64_t to);
 #endif
 
-// A kernel with its name, as tests, benchmarks and GAUSS_KERNEL name it.
+// A kernel with its name, as tests, benchmarks and the run's options name it.
 struct NamedKernel {
   const char* name;
   BlockKernel kernel;
 };
 
-// The kernels this processor runs, the scalar one first.
+// The kernels this processor runs, the scalar one first and the fastest
+// last.
 std::span<const NamedKernel> available_kernels();
 
-// The kernel elimination uses: the one GAUSS_KERNEL in the environment
-// names where this processor runs it (GAUSS_KERNEL=scalar forces the scalar
-// one), else the fastest this processor runs. Chosen once per process.
-BlockKernel chosen_kernel();
+// The kernel of that name where this processor runs it, else null.
+const NamedKernel* find_kernel(std::string_view name);
 
 }  // namespace solver
 

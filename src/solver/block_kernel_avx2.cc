@@ -1,7 +1,7 @@
 // The AVX2 kernel. Only these functions are compiled for AVX2 and FMA (by
 // target attributes, not by flags for the file, so no inline function of a
 // header is ever emitted here for them and picked up by the rest of the
-// program); chosen_kernel() runs them only where the processor has both.
+// program); available_kernels() lists them only where the processor has both.
 #include "solver/block_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)

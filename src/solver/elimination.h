@@ -21,7 +21,7 @@ namespace solver {
 // entries, and the equations below a panel are spread over the pool. Where
 // progress is given, the pivots done are reported to it after each panel.
 bool eliminate(store::System& system, platform::ThreadPool& pool,
-               BlockKernel kernel = chosen_kernel(), platform::Progress* progress = nullptr);
+               BlockKernel kernel, platform::Progress* progress = nullptr);
 
 }  // namespace solver
 

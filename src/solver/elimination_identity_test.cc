@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/thread_pool.h"
@@ -17,6 +16,7 @@
 #include "solver/panel_update.h"
 #include "solver/reference_elimination.h"
 #include "support/random_singles.h"
+#include "support/solver_settings.h"
 #include "support/store_fixture.h"
 
 namespace {
@@ -133,30 +133,18 @@ void expect_same(const store::System& want, const store::System& got, const std:
   }
 }
 
-store::System copy(const store::System& s) {
-  store::System c = testing_support::allocated(s.n());
-  for (std::int64_t i = 0; i < s.n(); ++i) {
-    std::memcpy(c.a(i), s.a(i), static_cast<std::size_t>(s.stride()) * sizeof(float));
-  }
-  std::memcpy(c.b(), s.b(), static_cast<std::size_t>(s.n()) * sizeof(float));
-  return c;
-}
-
 // Every kernel and thread count on one system.
 void check_system(const store::System& original, const std::string& what) {
-  store::System want = copy(original);
+  store::System want = testing_support::copied(original);
   const bool ok = solver::eliminate_reference(want);
   if (ok) solver::back_substitute(want);
-  const int most = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
-  for (const solver::NamedKernel& k : solver::available_kernels()) {
-    for (int threads : {1, 2, 3, most}) {
-      platform::ThreadPool pool(threads);
-      store::System got = copy(original);
-      const std::string label = what + ", " + k.name + ", " + std::to_string(threads) + " threads";
-      ASSERT_EQ(solver::eliminate(got, pool, k.kernel), ok) << label;
-      if (ok) solver::back_substitute(got);
-      expect_same(want, got, label);
-    }
+  for (const testing_support::SolverSetting& setting : testing_support::solver_settings()) {
+    platform::ThreadPool pool(setting.threads);
+    store::System got = testing_support::copied(original);
+    const std::string label = what + ", " + setting.label();
+    ASSERT_EQ(solver::eliminate(got, pool, setting.kernel.kernel), ok) << label;
+    if (ok) solver::back_substitute(got);
+    expect_same(want, got, label);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/thread_pool.h"
 #include "solver/row_exchange.h"
+#include "support/solver_settings.h"
 #include "support/store_fixture.h"
 
 namespace {
@@ -13,9 +14,22 @@ using testing_support::bits;
 using testing_support::Rows;
 using Vec = std::vector<float>;
 
+// Eliminates s with every kernel at every thread count, which must all give
+// the same stop and the same bits; s is left as they leave it.
 bool eliminate(store::System& s) {
-  platform::ThreadPool pool(1);
-  return solver::eliminate(s, pool);
+  const std::vector<testing_support::SolverSetting> settings = testing_support::solver_settings();
+  store::System first = testing_support::copied(s);
+  platform::ThreadPool one(settings[0].threads);
+  const bool ok = solver::eliminate(first, one, settings[0].kernel.kernel);
+  for (const testing_support::SolverSetting& setting : settings) {
+    store::System got = testing_support::copied(s);
+    platform::ThreadPool pool(setting.threads);
+    EXPECT_EQ(solver::eliminate(got, pool, setting.kernel.kernel), ok) << setting.label();
+    EXPECT_EQ(testing_support::matrix(got), testing_support::matrix(first)) << setting.label();
+    EXPECT_EQ(testing_support::rhs(got), testing_support::rhs(first)) << setting.label();
+  }
+  s = std::move(first);
+  return ok;
 }
 
 TEST(Solver, EliminatesAndSubstitutes) {

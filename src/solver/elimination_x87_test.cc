@@ -1,11 +1,16 @@
 // The solver against the same algorithm run on a real x87 unit.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "solver/back_substitution.h"
 #include "solver/elimination.h"
 #include "platform/thread_pool.h"
 #include "solver/row_exchange.h"
 #include "support/random_singles.h"
+#include "support/solver_settings.h"
 #include "support/store_fixture.h"
 #include "support/x87_reference.h"
 
@@ -42,15 +47,19 @@ std::vector<float> x87_back_substitute(const Rows& a, const std::vector<float>& 
 }
 
 void expect_same_bits(const std::vector<float>& want, const float* got, const char* what,
-                      int trial) {
+                      const std::string& trial) {
   for (std::size_t j = 0; j < want.size(); ++j) {
-    ASSERT_EQ(bits(got[j]), bits(want[j])) << what << "[" << j << "] trial " << trial;
+    ASSERT_EQ(bits(got[j]), bits(want[j])) << what << "[" << j << "] " << trial;
   }
 }
 
 TEST(EliminationX87, RandomSystemsMatchBitForBit) {
   testing_support::RandomSingles rnd(20261222);
-  platform::ThreadPool pool(2);
+  const std::vector<testing_support::SolverSetting> settings = testing_support::solver_settings();
+  std::vector<std::unique_ptr<platform::ThreadPool>> pools;
+  for (const testing_support::SolverSetting& setting : settings) {
+    pools.push_back(std::make_unique<platform::ThreadPool>(setting.threads));
+  }
   for (int trial = 0; trial < 3000; ++trial) {
     const std::int64_t n = 1 + static_cast<std::int64_t>(rnd.engine()() % 40);
     const bool specials = trial % 10 == 0;
@@ -71,15 +80,19 @@ TEST(EliminationX87, RandomSystemsMatchBitForBit) {
     std::vector<float> b = testing_support::rhs(s);
 
     const bool ok = x87_eliminate(a, b);
-    ASSERT_EQ(solver::eliminate(s, pool), ok) << "trial " << trial;
     if (dominant) {
       ASSERT_TRUE(ok) << "a dominant system stopped, trial " << trial;
     }
-    for (std::int64_t i = 0; i < n; ++i) expect_same_bits(a[i], s.a(i), "a row", trial);
-    expect_same_bits(b, s.b(), "b", trial);
+    const std::vector<float> x = ok ? x87_back_substitute(a, b) : std::vector<float>();
+    // Each trial takes one setting in turn: all of them meet every kind of system.
+    const std::size_t k = static_cast<std::size_t>(trial) % settings.size();
+    const std::string what = "trial " + std::to_string(trial) + ", " + settings[k].label();
+    ASSERT_EQ(solver::eliminate(s, *pools[k], settings[k].kernel.kernel), ok) << what;
+    for (std::int64_t i = 0; i < n; ++i) expect_same_bits(a[i], s.a(i), "a row", what);
+    expect_same_bits(b, s.b(), "b", what);
     if (ok) {
       solver::back_substitute(s);
-      expect_same_bits(x87_back_substitute(a, b), s.x(), "x", trial);
+      expect_same_bits(x, s.x(), "x", what);
     }
   }
 }

@@ -133,13 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n > kMostEquations) return -1;
   const std::size_t chunk = fuzz::chunk_of(data[0]);
 
+  // The kernel and the threads from the input too: none may change a byte.
+  gauss::Options options;
+  options.kernel = data[0] & 1 ? "scalar" : "auto";
+  options.threads = 1 + data[1] % 4;
   TwoVersions files(first, second, chunk);
   testing_support::MemorySource typed("sys\n");
   testing_support::StringSink out;
   testing_support::StringSink err;
   platform::Console console(&typed, &out, &err);
   platform::Progress unshown;
-  const int status = driver::run(console, files, unshown);
+  const int status = driver::run(console, files, unshown, options);
   FUZZ_CHECK(status == driver::kCompleted || status == driver::kNoSolution);
   FUZZ_CHECK(well_formed(out.text, n, status));
   FUZZ_CHECK(err.text.empty());
@@ -151,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing_support::FailingSink cut(room);
   testing_support::StringSink cut_err;
   platform::Console cut_console(&typed_again, &cut, &cut_err);
-  FUZZ_CHECK(driver::run(cut_console, again, unshown) == driver::kOutputFailed);
+  FUZZ_CHECK(driver::run(cut_console, again, unshown, options) == driver::kOutputFailed);
   FUZZ_CHECK(cut.text == out.text.substr(0, room));
   FUZZ_CHECK(cut.late_writes == 0);
   FUZZ_CHECK(cut_err.text == "gauss: cannot write standard output: No space left on device\n");

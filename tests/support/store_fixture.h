@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,17 @@ inline store::System load(const std::string& text, std::size_t chunk = 1 << 20) 
   in->rewind();
   store::read_system(*in, s);
   return s;
+}
+
+// A system of its own with the same entries (padding included) in a and b;
+// x starts at zero.
+inline store::System copied(const store::System& s) {
+  store::System c = allocated(s.n());
+  for (std::int64_t i = 0; i < s.n(); ++i) {
+    std::memcpy(c.a(i), s.a(i), static_cast<std::size_t>(s.stride()) * sizeof(float));
+  }
+  std::memcpy(c.b(), s.b(), static_cast<std::size_t>(s.n()) * sizeof(float));
+  return c;
 }
 
 using Rows = std::vector<std::vector<float>>;

@@ -1,0 +1,32 @@
+// The settings of a solve or a run, passed in as a value: how many threads,
+// which block kernel, whether the progress line shows. None of them ever
+// changes a result.
+#ifndef GAUSS_OPTIONS_H_
+#define GAUSS_OPTIONS_H_
+
+#include <string>
+
+namespace gauss {
+
+// The most threads a solve or a run takes.
+inline constexpr int kMaxThreads = 256;
+
+// When the progress line of a long run shows on standard error.
+enum class ProgressMode {
+  kAuto,    // where standard error is a terminal and standard output is not
+  kAlways,  // on standard error, whatever it is
+  kNever,
+};
+
+struct Options {
+  // 0: one per processor online; else 1 to kMaxThreads.
+  int threads = 0;
+  // "auto": the fastest kernel this processor runs; else one of the names
+  // kernels() lists ("scalar" is always there).
+  std::string kernel = "auto";
+  ProgressMode progress = ProgressMode::kAuto;
+};
+
+}  // namespace gauss
+
+#endif  // GAUSS_OPTIONS_H_
