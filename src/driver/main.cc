@@ -1,31 +1,19 @@
-#include <memory>
+// The program: the library's run over the process's standard streams, with
+// the options its environment sets.
 #include <new>
 #include <string>
 #include <vector>
 
-#include "driver/environment.h"
-#include "driver/run.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
-#include "platform/progress.h"
+#include "gauss/environment.h"
+#include "gauss/run.h"
 
 int main() {
-  // Before any file opens, so none can become standard output.
-  platform::claim_standard_streams();
   try {
-    const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
-    const std::unique_ptr<platform::ByteSink> out = platform::standard_output();
-    const std::unique_ptr<platform::ByteSink> err = platform::standard_error();
     std::vector<std::string> warnings;
-    const gauss::Options options = driver::options_from_environment(&warnings);
-    for (const std::string& line : warnings) err->write(line.data(), line.size());
-    platform::Console console(in.get(), out.get(), err.get());
-    const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-    const std::unique_ptr<platform::Progress> progress =
-        platform::standard_error_progress(options.progress);
-    return driver::run(console, *files, *progress, options);
+    const gauss::Options options = gauss::options_from_environment(&warnings);
+    return gauss::run_standard(options, warnings);
   } catch (const std::bad_alloc&) {
-    // The console itself did not fit: nothing has been written yet.
-    return driver::kNoMemory;
+    // Not even the options fitted: nothing has been written yet.
+    return gauss::kNoMemory;
   }
 }

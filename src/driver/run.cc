@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/loading.h"
 #include "driver/settings.h"
 #include "platform/thread_pool.h"
 #include "report/format_number.h"
@@ -38,11 +39,6 @@ struct Loaded {
   store::System system;
 };
 
-// The file's bytes, for the progress of a pass over it (0 where unknown).
-std::int64_t file_bytes(platform::TextFile& file) {
-  return std::max<std::int64_t>(0, file.source().length());
-}
-
 void write_no_memory(platform::Console& console, std::int64_t equations) {
   console.write("\nNot enough memory to allocate for ");
   console.commit(report::format_d(console.room(report::kMaxFormatted), equations));
@@ -62,25 +58,17 @@ std::optional<Loaded> load(platform::Console& console, platform::FileSystem& fil
       *status = kNoInput;
       return std::nullopt;
     }
-    std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
-    if (!file) continue;
-    progress.begin("counting the equations", file_bytes(*file));
-    const std::int64_t equations = store::count_equations(*file, pool, progress);
-    // A file that cannot be read counts as one that does not open: so does
-    // one that fails at its rewind or in its reading, or the numbers would
-    // be lost without a sign.
-    if (file->error()) continue;
-    std::optional<store::System> system = store::allocate_system(equations);
-    if (!system) {
-      write_no_memory(console, equations);
-      *status = kNoMemory;
-      return std::nullopt;
+    Loading loading = load_file(files, name, pool, progress);
+    switch (loading.status) {
+      case Loading::Status::kUnreadable:
+        continue;
+      case Loading::Status::kNoStore:
+        write_no_memory(console, loading.equations);
+        *status = kNoMemory;
+        return std::nullopt;
+      case Loading::Status::kLoaded:
+        return Loaded{name, std::move(loading.file), std::move(loading.system)};
     }
-    file->rewind();
-    progress.begin("reading the system", file_bytes(*file));
-    store::read_system(*file, *system, pool, progress);
-    if (file->error()) continue;
-    return Loaded{name, std::move(file), std::move(*system)};
   }
 }
 

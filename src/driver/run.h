@@ -4,18 +4,19 @@
 #define GAUSS_DRIVER_RUN_H_
 
 #include "gauss/options.h"
+#include "gauss/run.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
 
 namespace driver {
 
-// Exit statuses of a run.
-constexpr int kCompleted = 0;
-constexpr int kNoSolution = 1;
-constexpr int kNoInput = 2;       // standard input ended before a file opened
-constexpr int kOutputFailed = 3;  // standard output could not be written
-constexpr int kNoMemory = 255;    // -1, as DOS reports it; also for too many equations
+// Exit statuses of a run: those of the library's.
+using gauss::kCompleted;
+using gauss::kNoInput;
+using gauss::kNoMemory;
+using gauss::kNoSolution;
+using gauss::kOutputFailed;
 
 // One whole run: the dialogue on console, the system file from files, the
 // progress of its long phases on progress, with the threads and the kernel

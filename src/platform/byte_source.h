@@ -1,48 +1,16 @@
-// Where bytes come from: an open file, standard input, or memory in tests.
+// Where bytes come from (an open file, standard input, or memory in tests)
+// and where they go (standard output, or memory in tests): the library's
+// own stream interfaces, which callers implement too.
 #ifndef GAUSS_PLATFORM_BYTE_SOURCE_H_
 #define GAUSS_PLATFORM_BYTE_SOURCE_H_
 
-#include <cstddef>
-#include <cstdint>
+#include "gauss/streams.h"
 
 namespace platform {
 
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to n bytes into buf: the count read, 0 at the end, -1 on error.
-  virtual long read(unsigned char* buf, std::size_t n) = 0;
-  // Goes back to the first byte; false where it cannot.
-  virtual bool rewind() = 0;
-
-  // Sources that can also be read at any offset, by several threads at once
-  // (a file on disk), say how many bytes they held when opened; the others
-  // (a pipe, a terminal) say -1 and never see read_at.
-  virtual std::int64_t length() const { return -1; }
-  // Reads up to n bytes from offset into buf without moving read()'s place:
-  // the count read, 0 at the end, -1 on error. May read fewer than asked.
-  // Precondition: length() >= 0.
-  virtual long read_at(std::uint64_t /*offset*/, unsigned char* /*buf*/, std::size_t /*n*/) {
-    return -1;
-  }
-};
-
-// Why output did not go through. Fixed-size, so reporting it needs no memory.
-struct WriteFailure {
-  bool reader_gone = false;  // the reading end of a pipe was closed: no one to tell
-  char reason[128] = {};     // the host's words for the cause, NUL-terminated
-};
-
-// Where bytes go: standard output, or memory in tests.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // Writes the n bytes, or those that go through before the first failure;
-  // a sink that has failed stays failed and writes nothing more.
-  virtual void write(const char* data, std::size_t n) = 0;
-  // The first failure, or null while every write has gone through.
-  virtual const WriteFailure* failure() const { return nullptr; }
-};
+using gauss::ByteSink;
+using gauss::ByteSource;
+using gauss::WriteFailure;
 
 }  // namespace platform
 

@@ -1,0 +1,40 @@
+// The program's whole run: the screen clearing, the prompt for a file name
+// (asked again until a typed name opens), the three listings, the check and
+// the result, in the program's bytes.
+#ifndef GAUSS_RUN_H_
+#define GAUSS_RUN_H_
+
+#include <span>
+#include <string>
+
+#include "gauss/options.h"
+#include "gauss/streams.h"
+
+namespace gauss {
+
+// Exit statuses of a run.
+inline constexpr int kCompleted = 0;
+inline constexpr int kNoSolution = 1;
+inline constexpr int kNoInput = 2;       // the input ended before a file opened
+inline constexpr int kOutputFailed = 3;  // the output could not be written
+inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
+
+// The run over the caller's streams: names typed on in, the files they
+// name opened from the host's file system, the output on out. Where a
+// write to out fails, the run stops at once and says why in one line on
+// err (none where err is null or the reader has gone: reader_gone). Where
+// progress is given and options.progress is not kNever, the progress line
+// of a long run goes there. Returns the exit status, with all output
+// written. Throws std::invalid_argument, before anything is written, for
+// options no run can have; nothing else.
+int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
+        ByteSink* progress = nullptr);
+
+// The program itself: the run over the process's standard streams (the
+// progress line on standard error as options.progress says), each of
+// notes written to standard error first. What main runs.
+int run_standard(const Options& options, std::span<const std::string> notes = {});
+
+}  // namespace gauss
+
+#endif  // GAUSS_RUN_H_

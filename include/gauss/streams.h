@@ -1,0 +1,88 @@
+// Where a run's bytes come from and go to: the caller's input, output and
+// error streams, as the library reads and writes them. Adapters for the
+// standard iostreams are below.
+#ifndef GAUSS_STREAMS_H_
+#define GAUSS_STREAMS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <stdexcept>
+
+namespace gauss {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes into buf: the count read, 0 at the end, -1 on error.
+  virtual long read(unsigned char* buf, std::size_t n) = 0;
+  // Goes back to the first byte; false where it cannot.
+  virtual bool rewind() = 0;
+
+  // Sources that can also be read at any offset, by several threads at once
+  // (a file on disk), say how many bytes they held when opened; the others
+  // (a pipe, a terminal) say -1 and never see read_at.
+  virtual std::int64_t length() const { return -1; }
+  // Reads up to n bytes from offset into buf without moving read()'s place:
+  // the count read, 0 at the end, -1 on error. May read fewer than asked.
+  // Precondition: length() >= 0.
+  virtual long read_at(std::uint64_t /*offset*/, unsigned char* /*buf*/, std::size_t /*n*/) {
+    return -1;
+  }
+};
+
+// Why output did not go through. Fixed-size, so reporting it needs no memory.
+struct WriteFailure {
+  bool reader_gone = false;  // the reading end of a pipe was closed: no one to tell
+  char reason[128] = {};     // the host's words for the cause, NUL-terminated
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes the n bytes, or those that go through before the first failure;
+  // a sink that has failed stays failed and writes nothing more.
+  virtual void write(const char* data, std::size_t n) = 0;
+  // The first failure, or null while every write has gone through.
+  virtual const WriteFailure* failure() const { return nullptr; }
+};
+
+// Thrown by the report functions where their sink fails: what went through
+// before the failure is all that is written.
+class WriteError : public std::runtime_error {
+ public:
+  explicit WriteError(const WriteFailure& failure);
+  const WriteFailure& failure() const { return failure_; }
+
+ private:
+  WriteFailure failure_;
+};
+
+// A std::istream as a source: read from where it stands, never rewound.
+class IstreamSource : public ByteSource {
+ public:
+  explicit IstreamSource(std::istream& in) : in_(in) {}
+  long read(unsigned char* buf, std::size_t n) override;
+  bool rewind() override { return false; }
+
+ private:
+  std::istream& in_;
+};
+
+// A std::ostream as a sink: it fails once the stream does (reason "the
+// output stream failed").
+class OstreamSink : public ByteSink {
+ public:
+  explicit OstreamSink(std::ostream& out) : out_(out) {}
+  void write(const char* data, std::size_t n) override;
+  const WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
+
+ private:
+  std::ostream& out_;
+  bool failed_ = false;
+  WriteFailure failure_;
+};
+
+}  // namespace gauss
+
+#endif  // GAUSS_STREAMS_H_

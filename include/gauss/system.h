@@ -1,0 +1,79 @@
+// A linear system A·x = b of N equations in N unknowns, every entry a
+// single, from memory or from a system file read as the program reads it.
+#ifndef GAUSS_SYSTEM_H_
+#define GAUSS_SYSTEM_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "gauss/options.h"
+
+namespace gauss {
+
+// The most equations a system holds.
+inline constexpr std::int64_t kMaxEquations = 16383;
+
+class System {
+ public:
+  // No equations (N = 0); so is a System moved from.
+  System();
+  // n equations from memory: a holds the n·n coefficients row after row, b
+  // the n right-hand sides; x starts at zero. Throws std::invalid_argument
+  // where n is below 0 or above kMaxEquations or a or b is not of that
+  // size, std::bad_alloc where the system does not fit in memory.
+  System(std::int64_t n, std::span<const float> a, std::span<const float> b);
+  System(const System& other);
+  System(System&& other) noexcept;
+  System& operator=(const System& other);
+  System& operator=(System&& other) noexcept;
+  ~System();
+
+  std::int64_t n() const;
+  // Equation i's coefficients (N of them) and right-hand side; the
+  // unknowns. Preconditions: 0 <= i < N.
+  std::span<const float> row(std::int64_t i) const;
+  float b(std::int64_t i) const;
+  std::span<const float> x() const;
+  // Puts a solution in x, as the program keeps it for the check after
+  // reading the file again. Throws std::invalid_argument where x is not of
+  // size N.
+  void set_x(std::span<const float> x);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend struct Internal;  // the library's own code reaches the store
+};
+
+// How reading a system file ended.
+enum class ReadStatus {
+  kRead,
+  // The file does not open, is not a file that can be read again from its
+  // start (a directory, a pipe, a terminal), or a read failed: where the
+  // program asks for another name.
+  kUnreadable,
+  // More than kMaxEquations, or the system does not fit in memory: where
+  // the program says "Not enough memory to allocate for N equations.".
+  kNotEnoughMemory,
+};
+
+struct FileRead {
+  ReadStatus status;
+  std::int64_t equations;  // N, as counted; 0 where kUnreadable
+  System system;           // the system read; empty unless kRead
+};
+
+// The system file at path, with the program's rules: in DOS text mode
+// (every carriage return dropped, a byte 0x1A ends the content), one
+// equation per non-empty line, then N·(N+1) numbers read in turn, each
+// equation's coefficients and its right-hand side; a number that cannot be
+// read stops the reading and leaves the rest zero. On the threads of
+// options. Throws std::invalid_argument for options no run can have,
+// std::bad_alloc where memory runs out outside the system itself.
+FileRead read_file(const std::string& path, const Options& options = {});
+
+}  // namespace gauss
+
+#endif  // GAUSS_SYSTEM_H_

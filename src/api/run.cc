@@ -1,0 +1,67 @@
+#include "gauss/run.h"
+
+#include <memory>
+#include <new>
+
+#include "driver/run.h"
+#include "driver/settings.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/progress.h"
+
+namespace gauss {
+
+namespace {
+
+// The caller's sink for the progress line, which Progress would own.
+class Borrowed : public ByteSink {
+ public:
+  explicit Borrowed(ByteSink* sink) : sink_(sink) {}
+  void write(const char* data, std::size_t n) override { sink_->write(data, n); }
+
+ private:
+  ByteSink* sink_;
+};
+
+// The run on the host's files; every byte goes out before it returns.
+int run_on(ByteSource& in, ByteSink& out, ByteSink* err, platform::Progress& progress,
+           const Options& options) {
+  platform::Console console(&in, &out, err);
+  const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
+  return driver::run(console, *files, progress, options);
+}
+
+}  // namespace
+
+int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, ByteSink* progress) {
+  driver::settle(options);  // options no run can have stop it before its first byte
+  try {
+    platform::Progress line = progress != nullptr && options.progress != ProgressMode::kNever
+                                  ? platform::Progress(std::make_unique<Borrowed>(progress),
+                                                       platform::steady_seconds)
+                                  : platform::Progress();
+    return run_on(in, out, err, line, options);
+  } catch (const std::bad_alloc&) {
+    // The console itself did not fit: nothing has been written yet.
+    return kNoMemory;
+  }
+}
+
+int run_standard(const Options& options, std::span<const std::string> notes) {
+  driver::settle(options);
+  // Before any file opens, so none can become standard output.
+  platform::claim_standard_streams();
+  try {
+    const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
+    const std::unique_ptr<platform::ByteSink> out = platform::standard_output();
+    const std::unique_ptr<platform::ByteSink> err = platform::standard_error();
+    for (const std::string& line : notes) err->write(line.data(), line.size());
+    const std::unique_ptr<platform::Progress> progress =
+        platform::standard_error_progress(options.progress);
+    return run_on(*in, *out, err.get(), *progress, options);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+}
+
+}  // namespace gauss

@@ -1,0 +1,38 @@
+#include "gauss/streams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace gauss {
+
+namespace {
+
+std::string reason_of(const WriteFailure& failure) {
+  return std::string(failure.reason, strnlen(failure.reason, sizeof failure.reason));
+}
+
+}  // namespace
+
+WriteError::WriteError(const WriteFailure& failure)
+    : std::runtime_error("cannot write: " + reason_of(failure)), failure_(failure) {}
+
+long IstreamSource::read(unsigned char* buf, std::size_t n) {
+  in_.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n));
+  const std::streamsize got = in_.gcount();
+  if (got == 0 && in_.bad()) return -1;
+  return static_cast<long>(got);
+}
+
+void OstreamSink::write(const char* data, std::size_t n) {
+  if (failed_) return;
+  out_.write(data, static_cast<std::streamsize>(n));
+  if (!out_) {
+    failed_ = true;
+    static constexpr char kReason[] = "the output stream failed";
+    std::copy(kReason, kReason + sizeof kReason, failure_.reason);
+  }
+}
+
+}  // namespace gauss

@@ -1,0 +1,32 @@
+#include "driver/loading.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "store/split_reading.h"
+
+namespace driver {
+
+std::int64_t file_bytes(platform::TextFile& file) {
+  return std::max<std::int64_t>(0, file.source().length());
+}
+
+Loading load_file(platform::FileSystem& files, const std::string& name, platform::ThreadPool& pool,
+                  platform::Progress& progress) {
+  const auto unreadable = [] { return Loading{Loading::Status::kUnreadable, 0, nullptr, {}}; };
+  std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
+  if (!file) return unreadable();
+  progress.begin("counting the equations", file_bytes(*file));
+  const std::int64_t equations = store::count_equations(*file, pool, progress);
+  if (file->error()) return unreadable();
+  std::optional<store::System> system = store::allocate_system(equations);
+  if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}};
+  file->rewind();
+  progress.begin("reading the system", file_bytes(*file));
+  store::read_system(*file, *system, pool, progress);
+  if (file->error()) return unreadable();
+  return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system)};
+}
+
+}  // namespace driver
