@@ -32,7 +32,8 @@ function(gauss_test_setup target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Real-world number strings, beside the repository where present.
   target_compile_definitions(${target} PRIVATE
-    GAUSS_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/parse-number-fxx")
+    GAUSS_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/parse-number-fxx"
+    GAUSS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(GMP_LIBRARY AND GMP_INCLUDE_DIR)
     target_compile_definitions(${target} PRIVATE GAUSS_HAVE_GMP=1)
     target_include_directories(${target} PRIVATE ${GMP_INCLUDE_DIR})

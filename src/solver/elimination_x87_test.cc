@@ -12,39 +12,16 @@
 #include "support/random_singles.h"
 #include "support/solver_settings.h"
 #include "support/store_fixture.h"
-#include "support/x87_reference.h"
+#include "support/x87_solver.h"
 
 #ifdef GAUSS_HAVE_X87
 
 namespace {
 
 using testing_support::bits;
-using Rows = std::vector<std::vector<float>>;
-
-// Elimination and back substitution with every expression on the x87 unit.
-bool x87_eliminate(Rows& a, std::vector<float>& b) {
-  const std::size_t n = a.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    if (a[k][k] == 0) return false;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const float m = testing_support::x87_div(a[i][k], a[k][k]);
-      for (std::size_t j = k; j < n; ++j) a[i][j] = testing_support::x87_sub_mul(a[i][j], a[k][j], m);
-      b[i] = testing_support::x87_sub_mul(b[i], b[k], m);
-    }
-  }
-  return true;
-}
-
-std::vector<float> x87_back_substitute(const Rows& a, const std::vector<float>& b) {
-  const std::size_t n = a.size();
-  std::vector<float> x(n, 0.0f);
-  for (std::size_t i = n; i-- > 0;) {
-    float s = 0;
-    for (std::size_t j = i; j < n; ++j) s = testing_support::x87_mul_add(a[i][j], x[j], s);
-    x[i] = testing_support::x87_sub_div(b[i], s, a[i][i]);
-  }
-  return x;
-}
+using testing_support::x87_back_substitute;
+using testing_support::x87_eliminate;
+using Rows = testing_support::X87Rows;
 
 void expect_same_bits(const std::vector<float>& want, const float* got, const char* what,
                       const std::string& trial) {

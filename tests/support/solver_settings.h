@@ -1,5 +1,5 @@
-// The settings the solver's tests cross: every kernel this processor runs,
-// each at one, two, three and many threads.
+// The settings the solver's and the library's tests cross: every kernel
+// this processor runs, each at one, two, three and many threads.
 #ifndef GAUSS_TESTS_SUPPORT_SOLVER_SETTINGS_H_
 #define GAUSS_TESTS_SUPPORT_SOLVER_SETTINGS_H_
 
@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "gauss/options.h"
 #include "solver/block_kernel.h"
 
 namespace testing_support {
@@ -33,6 +34,26 @@ inline std::vector<SolverSetting> solver_settings() {
     for (const int threads : tested_thread_counts()) all.push_back({k, threads});
   }
   return all;
+}
+
+// The same as the library's options: each kernel by name, and auto.
+inline std::vector<gauss::Options> options_sweep() {
+  std::vector<gauss::Options> all;
+  std::vector<std::string> kernels = {"auto"};
+  for (const solver::NamedKernel& k : solver::available_kernels()) kernels.emplace_back(k.name);
+  for (const std::string& kernel : kernels) {
+    for (const int threads : tested_thread_counts()) {
+      gauss::Options o;
+      o.kernel = kernel;
+      o.threads = threads;
+      all.push_back(o);
+    }
+  }
+  return all;
+}
+
+inline std::string label(const gauss::Options& o) {
+  return o.kernel + ", " + std::to_string(o.threads) + " threads";
 }
 
 }  // namespace testing_support

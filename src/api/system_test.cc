@@ -1,0 +1,133 @@
+// Systems from memory and from files, as the library's users make them.
+#include "gauss/system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/bits.h"
+#include "support/solver_settings.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<float>>;
+
+Rows rows(const gauss::System& s) {
+  Rows r;
+  for (std::int64_t i = 0; i < s.n(); ++i) r.emplace_back(s.row(i).begin(), s.row(i).end());
+  return r;
+}
+std::vector<float> rhs(const gauss::System& s) {
+  std::vector<float> b;
+  for (std::int64_t i = 0; i < s.n(); ++i) b.push_back(s.b(i));
+  return b;
+}
+std::vector<float> unknowns(const gauss::System& s) { return {s.x().begin(), s.x().end()}; }
+
+TEST(System, FromMemory) {
+  const float a[] = {1, 2, 3, 4, 5, 6, 7, 8, -0.0f};
+  const float b[] = {10, 20, 30};
+  gauss::System s(3, a, b);
+  EXPECT_EQ(s.n(), 3);
+  EXPECT_EQ(rows(s), (Rows{{1, 2, 3}, {4, 5, 6}, {7, 8, -0.0f}}));
+  EXPECT_EQ(testing_support::bits(s.row(2)[2]), 0x80000000u) << "kept as given";
+  EXPECT_EQ(rhs(s), (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ(unknowns(s), (std::vector<float>{0, 0, 0}));
+
+  const float x[] = {1, -1, 0.5f};
+  s.set_x(x);
+  const gauss::System copy = s;
+  gauss::System moved = std::move(s);
+  EXPECT_EQ(rows(copy), rows(moved));
+  EXPECT_EQ(rhs(copy), rhs(moved));
+  EXPECT_EQ(unknowns(copy), (std::vector<float>{1, -1, 0.5f}));
+  EXPECT_EQ(s.n(), 0) << "a system moved from has no equations";  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(gauss::System().n(), 0);
+  EXPECT_EQ(gauss::System(0, {}, {}).n(), 0);
+}
+
+TEST(System, SizesThatDoNotFitAreInvalidArguments) {
+  const std::vector<float> four(4), two(2), three(3);
+  EXPECT_THROW(gauss::System(-1, {}, {}), std::invalid_argument);
+  EXPECT_THROW(gauss::System(gauss::kMaxEquations + 1, {}, {}), std::invalid_argument);
+  EXPECT_THROW(gauss::System(2, three, two), std::invalid_argument);
+  EXPECT_THROW(gauss::System(2, four, three), std::invalid_argument);
+  gauss::System s(2, four, two);
+  EXPECT_THROW(s.set_x(three), std::invalid_argument);
+}
+
+// A file of its own in the temporary folder, removed at the end.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes)
+      : path_(std::filesystem::temp_directory_path() /
+              ("gauss_system_test_" + std::to_string(counter_++) + ".txt")) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path path_;
+};
+
+TEST(System, ReadFromAFileAsTheProgramReadsIt) {
+  std::string lines;
+  for (int i = 0; i < gauss::kMaxEquations + 1; ++i) lines += "1\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    gauss::ReadStatus status;
+    std::int64_t equations;
+    Rows a;
+    std::vector<float> b;
+  } cases[] = {
+      {"two lines", "2 1 3\n1 -1 0\n", gauss::ReadStatus::kRead, 2, {{2, 1}, {1, -1}}, {3, 0}},
+      {"DOS text: CR LF, blank lines, ^Z ends it", "\r\n2 1 3\r\n\r\n1 -1 0\r\n\x1a" "9 9 9\n",
+       gauss::ReadStatus::kRead, 2, {{2, 1}, {1, -1}}, {3, 0}},
+      {"numbers across lines", "1 2\n3 4 5 6\n", gauss::ReadStatus::kRead, 2, {{1, 2}, {4, 5}},
+       {3, 6}},
+      {"a letter stops the reading", "1 2 3\n4 x 6\n", gauss::ReadStatus::kRead, 2,
+       {{1, 2}, {4, 0}}, {3, 0}},
+      {"empty", "", gauss::ReadStatus::kRead, 0, {}, {}},
+      {"too many equations", lines, gauss::ReadStatus::kNotEnoughMemory, gauss::kMaxEquations + 1,
+       {}, {}},
+  };
+  for (const auto& c : cases) {
+    const TempFile file(c.bytes);
+    for (const gauss::Options& options : testing_support::options_sweep()) {
+      const gauss::FileRead r = gauss::read_file(file.path(), options);
+      const std::string what = std::string(c.name) + ", " + testing_support::label(options);
+      EXPECT_EQ(r.status, c.status) << what;
+      EXPECT_EQ(r.equations, c.equations) << what;
+      EXPECT_EQ(rows(r.system), c.a) << what;
+      EXPECT_EQ(rhs(r.system), c.b) << what;
+    }
+  }
+}
+
+TEST(System, NamesThatDoNotOpenAsAFileAreUnreadable) {
+  const std::filesystem::path missing =
+      std::filesystem::temp_directory_path() / "gauss_system_test_no_such_file.txt";
+  for (const std::string& path :
+       {missing.string(), std::filesystem::temp_directory_path().string(), std::string()}) {
+    const gauss::FileRead r = gauss::read_file(path);
+    EXPECT_EQ(r.status, gauss::ReadStatus::kUnreadable) << path;
+    EXPECT_EQ(r.equations, 0) << path;
+    EXPECT_EQ(r.system.n(), 0) << path;
+  }
+}
+
+TEST(System, OptionsNoRunCanHaveAreInvalidArguments) {
+  const TempFile file("1 2\n");
+  gauss::Options o;
+  o.threads = gauss::kMaxThreads + 1;
+  EXPECT_THROW(gauss::read_file(file.path(), o), std::invalid_argument);
+}
+
+}  // namespace
