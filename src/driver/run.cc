@@ -70,6 +70,12 @@ std::optional<Loaded> load(platform::Console& console, platform::FileSystem& fil
     // be lost without a sign.
     if (file->error()) continue;
     std::optional<store::System> system = store::allocate_system(equations);
+    if (!system && equations <= store::kMaxEquations && pool.size() > 1) {
+      // The workers' stacks back, the store may fit: the run goes on on one
+      // thread, as a run on one thread would have.
+      pool.stop_workers();
+      system = store::allocate_system(equations);
+    }
     if (!system) {
       write_no_memory(console, equations);
       *status = kNoMemory;
