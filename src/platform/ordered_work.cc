@@ -37,7 +37,8 @@ void run_in_order(ThreadPool& pool, std::int64_t items, int slots, const ItemWor
             const bool go_on = hand_over(k, slot);
             lock.lock();
             next_hand_over = k + 1;
-            ended = !go_on || next_hand_over == items;
+            // A thread whose work threw may have ended the work meanwhile.
+            ended = ended || !go_on || next_hand_over == items;
             if (ended) {
               freed.notify_all();
             } else {
