@@ -2,6 +2,7 @@
 #include <new>
 
 #include "driver/run.h"
+#include "platform/allocator.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
@@ -9,6 +10,7 @@
 int main() {
   // Before any file opens, so none can become standard output.
   platform::claim_standard_streams();
+  platform::tune_allocator_for_limits();
   try {
     const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
     const std::unique_ptr<platform::ByteSink> out = platform::standard_output();
