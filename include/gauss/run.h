@@ -30,9 +30,17 @@ inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
         ByteSink* progress = nullptr);
 
+// Sets the process up as the program has it, for a program's main to call
+// first, before any file opens or thread starts: a closed standard stream
+// gets a stand-in, so no file opened later takes its place, and the memory
+// allocator is set for address-space limits (where the host's can be), so
+// a run on many threads fits wherever one on one thread does.
+void prepare_process();
+
 // The program itself: the run over the process's standard streams (the
 // progress line on standard error as options.progress says), each of
-// notes written to standard error first. What main runs.
+// notes written to standard error first. What main runs, after
+// prepare_process.
 int run_standard(const Options& options, std::span<const std::string> notes = {});
 
 }  // namespace gauss

@@ -5,6 +5,7 @@
 
 #include "driver/run.h"
 #include "driver/settings.h"
+#include "platform/allocator.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
@@ -47,10 +48,14 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, By
   }
 }
 
-int run_standard(const Options& options, std::span<const std::string> notes) {
-  driver::settle(options);
+void prepare_process() {
   // Before any file opens, so none can become standard output.
   platform::claim_standard_streams();
+  platform::tune_allocator_for_limits();
+}
+
+int run_standard(const Options& options, std::span<const std::string> notes) {
+  driver::settle(options);
   try {
     const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
     const std::unique_ptr<platform::ByteSink> out = platform::standard_output();

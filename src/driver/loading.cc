@@ -21,6 +21,12 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
   const std::int64_t equations = store::count_equations(*file, pool, progress);
   if (file->error()) return unreadable();
   std::optional<store::System> system = store::allocate_system(equations);
+  if (!system && equations <= store::kMaxEquations && pool.size() > 1) {
+    // The workers' stacks back, the store may fit: the run goes on on one
+    // thread, as a run on one thread would have.
+    pool.stop_workers();
+    system = store::allocate_system(equations);
+  }
   if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}};
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));

@@ -8,6 +8,7 @@
 #include "gauss/run.h"
 
 int main() {
+  gauss::prepare_process();
   try {
     std::vector<std::string> warnings;
     const gauss::Options options = gauss::options_from_environment(&warnings);

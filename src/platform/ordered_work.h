@@ -26,8 +26,11 @@ using ItemHandOver = std::function<bool(std::int64_t item, int slot)>;
 // hand_over runs for one item at a time, each call after the one before
 // it has returned, but on any of the pool's threads. Returns once no item
 // is running.
+// Where work or hand_over throws, no item starts after it, the items
+// running finish, and the first exception is rethrown here once no thread
+// is in the work.
 // Preconditions: slots >= 1; work may run for different items on several
-// threads at once; neither throws; the pool runs no other job meanwhile.
+// threads at once; the pool runs no other job meanwhile.
 void run_in_order(ThreadPool& pool, std::int64_t items, int slots, const ItemWork& work,
                   const ItemHandOver& hand_over);
 

@@ -104,4 +104,51 @@ TEST(OrderedWork, SpreadsItemsOverThePoolsThreads) {
   EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), 4);
 }
 
+// A work or a hand-over that throws ends the work: every thread leaves,
+// the exception reaches the caller once, and no item is handed over after
+// it.
+TEST(OrderedWork, AThrowEndsTheWorkOnTheCaller) {
+  struct Thrown {};
+  for (int threads : {1, 2, 3, 8}) {
+    for (bool in_hand_over : {false, true}) {
+      platform::ThreadPool pool(threads);
+      constexpr std::int64_t kThrower = 37;
+      std::atomic<int> inside{0};
+      std::vector<std::int64_t> handed;
+      bool caught = false;
+      try {
+        platform::run_in_order(
+            pool, 200, 6,
+            [&](std::int64_t k, int) {
+              ++inside;
+              std::this_thread::sleep_for(std::chrono::microseconds(k % 4 * 40));
+              --inside;
+              if (!in_hand_over && k == kThrower) throw Thrown{};
+            },
+            [&](std::int64_t k, int) {
+              if (in_hand_over && k == kThrower) throw Thrown{};
+              handed.push_back(k);
+              return true;
+            });
+      } catch (const Thrown&) {
+        caught = true;
+      }
+      EXPECT_TRUE(caught) << threads << " threads";
+      EXPECT_EQ(inside.load(), 0);
+      // In order and before the thrower; where the hand-over threw, every
+      // item before it.
+      const std::size_t want = in_hand_over ? kThrower : handed.size();
+      ASSERT_EQ(handed.size(), want) << threads << " threads";
+      ASSERT_LE(handed.size(), static_cast<std::size_t>(kThrower));
+      for (std::size_t k = 0; k < handed.size(); ++k) {
+        ASSERT_EQ(handed[k], static_cast<std::int64_t>(k))
+            << threads << " threads, thrown in " << (in_hand_over ? "the hand-over" : "the work");
+      }
+      // The pool takes the next work as usual.
+      Trial next{threads, 50, 4, -1};
+      run_trial(pool, next);
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,9 @@ void Progress::begin(std::string_view phase, std::int64_t total) {
   const double now = clock_();
   if (start_ < 0) start_ = now;
   phase_.assign(phase);
+  // "\r", the phase, " 100%", blanks over a longer line, or a whole line of
+  // blanks between two "\r".
+  text_.reserve(std::max(phase_.size() + 6, width_) + 2);
   total_ = total;
   done_ = 0;
   phase_shown_ = false;
@@ -28,12 +31,15 @@ void Progress::advance(std::int64_t done) {
 void Progress::show(double now) {
   if (now - start_ < kDelay) return;
   if (phase_shown_ && now - shown_at_ < kInterval) return;
-  std::string text(1, '\r');
+  std::string& text = text_;
+  text.assign(1, '\r');
   text += phase_;
   if (total_ > 0) {
-    const std::int64_t percent = std::clamp<std::int64_t>(done_ * 100 / total_, 0, 100);
+    const auto percent = static_cast<int>(std::clamp<std::int64_t>(done_ * 100 / total_, 0, 100));
     text += percent < 10 ? "  " : " ";
-    text += std::to_string(percent);
+    if (percent == 100) text += '1';
+    if (percent >= 10) text += static_cast<char>('0' + percent / 10 % 10);
+    text += static_cast<char>('0' + percent % 10);
     text += '%';
   }
   const std::size_t width = text.size() - 1;
@@ -47,7 +53,8 @@ void Progress::show(double now) {
 
 void Progress::clear() {
   if (!line_ || width_ == 0) return;
-  std::string text(width_ + 2, ' ');
+  std::string& text = text_;
+  text.assign(width_ + 2, ' ');
   text.front() = text.back() = '\r';
   line_->write(text.data(), text.size());
   width_ = 0;

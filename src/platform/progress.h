@@ -54,6 +54,10 @@ class Progress {
   std::int64_t done_ = 0;
   bool phase_shown_ = false;
   std::size_t width_ = 0;  // characters of the line on screen
+  // The line being written, its room made by begin(): advance() may run on
+  // a worker, which must not allocate (its memory may be short, or it may
+  // start an allocator arena of its own).
+  std::string text_;
 };
 
 // Whether a run shows the line: always or never where the mode says so;

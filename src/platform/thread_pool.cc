@@ -4,6 +4,8 @@
 #include <chrono>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -14,13 +16,16 @@ int processors_online() {
 
 ThreadPool::ThreadPool(int threads) : threads_(threads) {}
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { stop_workers(); }
+
+void ThreadPool::stop_workers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  for (std::thread& w : workers_) w.join();
+  workers_.clear();  // each joins its thread
+  threads_ = 1;
 }
 
 void ThreadPool::run(std::int64_t parts, const Part& part) {
@@ -35,7 +40,9 @@ void ThreadPool::run(std::int64_t parts, const Part& part) {
     // workers made so far take the parts: fewer hands, the same results.
     try {
       workers_.reserve(static_cast<std::size_t>(threads_ - 1));
-      for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+      for (int t = 1; t < threads_; ++t) {
+        workers_.push_back(std::make_unique<WorkerThread>([this] { work(); }));
+      }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
@@ -53,15 +60,28 @@ void ThreadPool::run(std::int64_t parts, const Part& part) {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return finished_ == parts && joined_ == 0; });
   part_ = nullptr;
+  if (failure_) {
+    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    lock.unlock();
+    std::rethrow_exception(failure);
+  }
 }
 
-// Takes parts of a job until none is left.
+// Takes parts of a job until none is left. A part that throws leaves the
+// parts not yet taken untaken for good, counted as finished with it.
 void ThreadPool::take_parts(const Part& part, std::int64_t parts) {
   for (;;) {
     const std::int64_t k = next_.fetch_add(1);
     if (k >= parts) return;
-    part(k);
-    if (finished_.fetch_add(1) + 1 == parts) {
+    std::int64_t finished = 1;
+    try {
+      part(k);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      finished += parts - std::min(next_.exchange(parts), parts);
+    }
+    if (finished_.fetch_add(finished) + finished == parts) {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.notify_one();
     }

@@ -9,12 +9,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "gauss/options.h"
+#include "platform/worker_thread.h"
 
 namespace platform {
 
@@ -41,9 +43,18 @@ class ThreadPool {
   // Calls part(k) once for every k in [0, parts), spread over the pool's
   // threads (the caller's included), and returns when all have returned.
   // Parts are taken in increasing order of k, each by the first free
-  // thread, so a part may wait for one of lower k to finish. Not
-  // reentrant: part must not call run, nor throw.
+  // thread, so a part may wait for one of lower k to finish. A part that
+  // throws ends the job at a defined point: no part is started after it,
+  // the parts running meanwhile finish, and once every thread is out of the
+  // job the first exception thrown is rethrown here, once. Not reentrant:
+  // part must not call run. A part that waits for another must not count on
+  // it being started where an earlier part may throw.
   void run(std::int64_t parts, const std::function<void(std::int64_t)>& part);
+
+  // Ends the workers: from here on every job runs on the caller alone, and
+  // size() is 1. For a run short of memory, which gets the workers' stacks
+  // back this way.
+  void stop_workers();
 
  private:
   using Part = std::function<void(std::int64_t)>;
@@ -53,7 +64,7 @@ class ThreadPool {
 
   int threads_;
   bool started_ = false;  // the workers have been made (as many as could be)
-  std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<WorkerThread>> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -63,8 +74,9 @@ class ThreadPool {
   std::int64_t parts_ = 0;
   std::int64_t joined_ = 0;                // workers in the current job
   std::atomic<std::int64_t> next_{0};      // the next part to take
-  std::atomic<std::int64_t> finished_{0};  // parts that have returned
+  std::atomic<std::int64_t> finished_{0};  // parts that have returned or were dropped
   std::atomic<std::uint64_t> job_{0};      // counts jobs, so a worker sees each one once
+  std::exception_ptr failure_;             // the job's first exception, under the mutex
   std::atomic<bool> stopping_{false};
 };
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,85 @@ TEST(ThreadPool, APartMayWaitForAnEarlierOne) {
       ASSERT_FALSE(gave_up) << threads << " threads, job " << job;
     }
   }
+}
+
+// A part that throws, on the caller (part 0 is always the caller's first)
+// or on a worker: the job ends with every thread out of it, the exception
+// reaches the caller once, no part starts after the throw, and the pool
+// runs the next job as usual.
+TEST(ThreadPool, APartThatThrowsEndsTheJobOnTheCaller) {
+  struct Thrown {
+    std::int64_t part;
+  };
+  for (int threads : {1, 2, 3, 8}) {
+    platform::ThreadPool pool(threads);
+    for (std::int64_t thrower : {0, 1, 5, 63}) {
+      constexpr std::int64_t kParts = 64;
+      std::vector<std::atomic<int>> calls(kParts);
+      std::atomic<int> inside{0};
+      std::atomic<std::int64_t> started_after{0};
+      std::atomic<bool> thrown{false};
+      std::int64_t caught = -1;
+      try {
+        pool.run(kParts, [&](std::int64_t k) {
+          ++inside;
+          calls[static_cast<std::size_t>(k)]++;
+          if (thrown.load()) {
+            // Started while the throw is on its way: long enough for it to
+            // arrive, so that each thread starts one such part at most.
+            ++started_after;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(k % 3 * 50));
+          if (k == thrower) {
+            thrown = true;
+            --inside;
+            throw Thrown{k};
+          }
+          --inside;
+        });
+      } catch (const Thrown& t) {
+        caught = t.part;
+      }
+      EXPECT_EQ(caught, thrower) << threads << " threads";
+      EXPECT_EQ(inside.load(), 0) << "a thread is still in the job";
+      EXPECT_LE(started_after.load(), threads - 1) << "parts kept starting after a throw";
+      for (std::int64_t k = 0; k < kParts; ++k) {
+        EXPECT_LE(calls[static_cast<std::size_t>(k)].load(), 1) << "part " << k;
+      }
+      EXPECT_EQ(calls[static_cast<std::size_t>(thrower)].load(), 1);
+      std::atomic<std::int64_t> sum{0};
+      pool.run(100, [&](std::int64_t k) { sum += k; });
+      EXPECT_EQ(sum.load(), 4950) << "the pool works on after a throw";
+    }
+  }
+}
+
+TEST(ThreadPool, ManyPartsThrowingGiveOneException) {
+  platform::ThreadPool pool(8);
+  std::atomic<int> thrown{0};
+  int caught = 0;
+  try {
+    pool.run(1000, [&](std::int64_t) {
+      ++thrown;
+      throw std::runtime_error("part");
+    });
+  } catch (const std::runtime_error&) {
+    ++caught;
+  }
+  EXPECT_EQ(caught, 1);
+  EXPECT_GE(thrown.load(), 1);
+  EXPECT_LE(thrown.load(), 8) << "parts kept starting after a throw";
+}
+
+TEST(ThreadPool, StoppedWorkersLeaveTheCallerAlone) {
+  platform::ThreadPool pool(4);
+  pool.run(8, [](std::int64_t) {});  // starts the workers
+  pool.stop_workers();
+  EXPECT_EQ(pool.size(), 1);
+  std::set<std::thread::id> ids;
+  pool.run(50, [&](std::int64_t) { ids.insert(std::this_thread::get_id()); });
+  EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(ThreadPool, ProcessorsOnlineIsAPoolSize) {

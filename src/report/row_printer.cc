@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ordered_work.h"
+#include "platform/room.h"
 
 namespace report {
 
@@ -45,15 +46,17 @@ void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Pr
   const std::int64_t rows_per_group = std::clamp(ceil_div(rows, 4 * threads), least, most);
   const std::int64_t groups = ceil_div(rows, rows_per_group);
   const std::size_t group_room = static_cast<std::size_t>(rows_per_group) * row_room;
-  const int slots = static_cast<int>(std::min<std::int64_t>(
+  const int wanted = static_cast<int>(std::min<std::int64_t>(
       {groups, 2 * std::int64_t{threads}, std::max<std::int64_t>(1, kMaxRoom / group_room)}));
+  // Where memory is short, fewer groups are held at once: the same text.
+  auto group = [&] { return Group{std::unique_ptr<char[]>(new char[group_room]), 0}; };
+  std::vector<Group> held = platform::make_while_room(wanted, group);
+  if (held.empty()) held.push_back(platform::make_or_stop_workers(pool, group));
 
-  std::vector<Group> held(static_cast<std::size_t>(slots));
   platform::run_in_order(
-      pool, groups, slots,
+      pool, groups, static_cast<int>(held.size()),
       [&](std::int64_t k, int slot) {
         Group& g = held[static_cast<std::size_t>(slot)];
-        if (!g.text) g.text.reset(new char[group_room]);
         const std::int64_t to = std::min(rows, (k + 1) * rows_per_group);
         char* p = g.text.get();
         for (std::int64_t i = k * rows_per_group; i < to; ++i) p = format(i, p);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/room.h"
 #include "solver/panel_update.h"
 
 namespace solver {
@@ -43,14 +44,25 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   if (n == 0) return true;
   const std::int64_t stride = system.stride();
   const std::int64_t end = ceil_div(n, store::System::kLineEntries) * store::System::kLineEntries;
-  const auto widened = aligned_doubles(kPanelPivots * stride);
-  std::vector<double> multipliers(static_cast<std::size_t>(n * kPanelPivots));
-  const auto tile_finite =
-      std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, kTileColumns)));
+  // Made before any step, so that where memory is short the pool can give
+  // its workers' stacks back first.
+  struct Scratch {
+    std::unique_ptr<double[], AlignedDoubles> widened;
+    std::vector<double> multipliers;
+    std::unique_ptr<bool[]> tile_finite;
+  };
+  Scratch scratch = platform::make_or_stop_workers(pool, [&] {
+    return Scratch{aligned_doubles(kPanelPivots * stride),
+                   std::vector<double>(static_cast<std::size_t>(n * kPanelPivots)),
+                   std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, kTileColumns)))};
+  });
+  const auto& widened = scratch.widened;
+  const auto& tile_finite = scratch.tile_finite;
+  double* const multipliers = scratch.multipliers.data();
 
   for (std::int64_t k0 = 0; k0 < n; k0 += kPanelPivots) {
     const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, n);
-    Panel panel{k0, 0, k0 + kPanelPivots, end, multipliers.data(), widened.get(), stride};
+    Panel panel{k0, 0, k0 + kPanelPivots, end, multipliers, widened.get(), stride};
     panel.count = factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ordered_work.h"
+#include "platform/room.h"
 #include "store/number_scan.h"
 #include "store/system_file.h"
 
@@ -219,11 +221,22 @@ struct Scanner {
   std::unique_ptr<platform::TextFile> text;
 };
 
+// What a slot of the reading holds, made before the reading starts: its
+// scanner, and the room for the reads of the two places its chunks take.
+struct SlotRoom {
+  SlotRoom(platform::ByteSource& file, std::size_t chunk)
+      : scanner(std::make_unique<Scanner>(file, chunk)),
+        // Left uninitialised, so that memory follows the reads made.
+        reads{std::unique_ptr<std::uint32_t[]>(new std::uint32_t[max_chunk_reads(chunk)]),
+              std::unique_ptr<std::uint32_t[]>(new std::uint32_t[max_chunk_reads(chunk)])} {}
+  std::unique_ptr<Scanner> scanner;
+  std::unique_ptr<std::uint32_t[]> reads[2];
+};
+
 void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& r) {
   s.window->aim(index * chunk, (index + 1) * chunk, index == 0);
   s.text->rewind();
   const std::size_t cap = max_chunk_reads(chunk);
-  if (!r.reads) r.reads.reset(new std::uint32_t[cap]);
   std::uint32_t* const reads = r.reads.get();
   std::size_t count = 0;
   r.ends = r.overflowed = r.error = false;
@@ -286,8 +299,12 @@ std::int64_t count_equations(platform::TextFile& in, platform::ThreadPool& pool,
                              platform::Progress& progress, std::size_t chunk) {
   if (!splits(in, pool, chunk)) return count_equations(in, &progress);
   platform::ByteSource& file = in.source();
-  const int slots = slots_for(pool, chunk);
-  std::vector<std::unique_ptr<unsigned char[]>> buffers(static_cast<std::size_t>(slots));
+  // Left uninitialised: the count writes before it reads.
+  const std::vector<std::unique_ptr<unsigned char[]>> buffers = platform::make_while_room(
+      slots_for(pool, chunk), [&] { return std::unique_ptr<unsigned char[]>(new unsigned char[chunk]); });
+  const int slots = static_cast<int>(buffers.size());
+  // Room for one chunk at a time only: no gain over the serial count.
+  if (slots < 2) return count_equations(in, &progress);
   std::vector<ChunkLines> results(static_cast<std::size_t>(slots));
 
   std::int64_t lines = 0;
@@ -296,10 +313,9 @@ std::int64_t count_equations(platform::TextFile& in, platform::ThreadPool& pool,
   platform::run_in_order(
       pool, INT64_MAX, slots,
       [&](std::int64_t k, int slot) {
-        std::unique_ptr<unsigned char[]>& buf = buffers[static_cast<std::size_t>(slot)];
-        if (!buf) buf.reset(new unsigned char[chunk]);
-        results[static_cast<std::size_t>(slot)] =
-            count_chunk(file, static_cast<std::uint64_t>(k) * chunk, buf.get(), chunk);
+        results[static_cast<std::size_t>(slot)] = count_chunk(
+            file, static_cast<std::uint64_t>(k) * chunk, buffers[static_cast<std::size_t>(slot)].get(),
+            chunk);
       },
       [&](std::int64_t k, int slot) {
         const ChunkLines& r = results[static_cast<std::size_t>(slot)];
@@ -328,11 +344,23 @@ void read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
   // window of slots later, once the hand-over in order has told where they
   // go; so the results live in twice as many places as there are slots.
   // Each slot holds a scanner's block and two places' reads.
-  const int slots =
-      slots_for(pool, block_for(chunk) + 2 * max_chunk_reads(chunk) * sizeof(std::uint32_t));
+  const std::size_t cap = max_chunk_reads(chunk);
+  std::vector<SlotRoom> room = platform::make_while_room(
+      slots_for(pool, block_for(chunk) + 2 * cap * sizeof(std::uint32_t)),
+      [&] { return SlotRoom(file, chunk); });
+  const int slots = static_cast<int>(room.size());
+  // Room for one chunk at a time only: no gain over the serial reading.
+  if (slots < 2) {
+    read_system(in, system, &progress);
+    return;
+  }
   const std::int64_t places = 2 * std::int64_t{slots};
-  std::vector<std::unique_ptr<Scanner>> scanners(static_cast<std::size_t>(slots));
   std::vector<ChunkReads> results(static_cast<std::size_t>(places));
+  for (int s = 0; s < slots; ++s) {
+    SlotRoom& r = room[static_cast<std::size_t>(s)];
+    results[static_cast<std::size_t>(s)].reads = std::move(r.reads[0]);
+    results[static_cast<std::size_t>(s + slots)].reads = std::move(r.reads[1]);
+  }
   auto place = [&](std::int64_t k) -> ChunkReads& {
     return results[static_cast<std::size_t>(k % places)];
   };
@@ -344,9 +372,8 @@ void read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
       pool, INT64_MAX, slots,
       [&](std::int64_t k, int slot) {
         if (k >= slots) store_handed_over(system, place(k - slots));
-        std::unique_ptr<Scanner>& scanner = scanners[static_cast<std::size_t>(slot)];
-        if (!scanner) scanner = std::make_unique<Scanner>(file, chunk);
-        scan_chunk(*scanner, static_cast<std::uint64_t>(k), chunk, place(k));
+        scan_chunk(*room[static_cast<std::size_t>(slot)].scanner, static_cast<std::uint64_t>(k),
+                   chunk, place(k));
       },
       [&](std::int64_t k, int) {
         ChunkReads& r = place(k);

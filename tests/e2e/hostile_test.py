@@ -441,13 +441,25 @@ def unusual_names(c):
 
 # --- Memory limits ---------------------------------------------------------------------------
 
-def limited_run(c, margin_kib, typed_after_prompt):
+# Threads the memory cases run with: one, a few, and what the machine has (no setting).
+THREAD_SETTINGS = ["1", "3", None]
+
+
+def thread_env(threads):
+    env = dict(os.environ)
+    env.pop("GAUSS_THREADS", None)
+    if threads is not None:
+        env["GAUSS_THREADS"] = threads
+    return env
+
+
+def limited_run(c, margin_kib, typed_after_prompt, threads="1"):
     """Starts the program, waits for its prompt, limits its address space to what it has then
     plus margin_kib, types what follows, and returns status, output after the screen and the
-    first prompt, and errors. One thread of work, so the limit meets only what is tested."""
-    env = dict(os.environ, GAUSS_THREADS="1")
+    first prompt, and errors."""
     proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=thread_env(threads))
     try:
         expect("screen", read_prompt(proc), SCREEN + PROMPT)
         with open("/proc/%d/status" % proc.pid) as f:
@@ -465,25 +477,111 @@ def limited_run(c, margin_kib, typed_after_prompt):
 def memory_at_the_store(c):
     n = 4096  # a store of 64 MiB, far beyond the margin; the read block fits
     c.write("big", b"1\n" * n)
-    status, out, err = limited_run(c, 16 * 1024, b"big\n")
-    expect("output", out, b"\nNot enough memory to allocate for %d equations.\n" % n)
-    expect("errors", err, b"")
-    expect("status", status, 255)
+    for threads in THREAD_SETTINGS:
+        status, out, err = limited_run(c, 16 * 1024, b"big\n", threads)
+        expect("output, threads %s" % threads, out,
+               b"\nNot enough memory to allocate for %d equations.\n" % n)
+        expect("errors", err, b"")
+        expect("status", status, 255)
 
 
 def memory_at_the_read_block(c):
-    status, out, err = limited_run(c, 512, b"system\n")  # the 1 MiB block does not fit
-    expect("output", out, b"")
-    expect("errors", err, b"")
-    expect("status", status, 255)
+    for threads in THREAD_SETTINGS:
+        status, out, err = limited_run(c, 512, b"system\n", threads)  # the 1 MiB block does not fit
+        expect("output, threads %s" % threads, out, b"")
+        expect("errors", err, b"")
+        expect("status", status, 255)
 
 
 def memory_at_the_typed_name(c):
     """A word of 64 MiB under a limit of 8 MiB: its prefix is kept, the rest consumed."""
-    status, out, err = limited_run(c, 8 * 1024, b"n" * (64 << 20) + b"\nsystem\n")
-    expect("output", out, PROMPT + SIXTEEN_LINES)
-    expect("errors", err, b"")
-    expect("status", status, 0)
+    for threads in THREAD_SETTINGS:
+        status, out, err = limited_run(c, 8 * 1024, b"n" * (64 << 20) + b"\nsystem\n", threads)
+        expect("output, threads %s" % threads, out, PROMPT + SIXTEEN_LINES)
+        expect("errors", err, b"")
+        expect("status", status, 0)
+
+
+def dominant_system(n, seed):
+    """A system of n equations whose elimination meets no zero pivot, in short decimals over
+    many lines of the file (more than one chunk of the split reading)."""
+    rng = random.Random(seed)
+    lines = []
+    for i in range(n):
+        row = [rng.randint(-999, 999) / 100 for _ in range(n + 1)]
+        row[i] = 20.0 * n
+        lines.append(" ".join("%g" % v for v in row))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def limit_sweep(c, n, seed):
+    """Under an address-space limit around the least a one-thread run completes in, a run on
+    many threads ends as the unlimited run does, or with status 255 after a prefix of it (the
+    store's message where the store does not fit), and never by a signal; and where the run on
+    one thread completes, so does every run on more."""
+    c.write("sys", dominant_system(n, seed))
+    status, full, err = limited_run(c, 1 << 22, b"sys\n")
+    expect("unlimited status", status, 0)
+    store_message = b"\nNot enough memory to allocate for %d equations.\n" % n
+
+    def completes(margin, threads):
+        status, out, err = limited_run(c, margin, b"sys\n", threads)
+        what = "N=%d, margin %d KiB, threads %s" % (n, margin, threads)
+        if status < 0 or err:
+            raise Failure("%s: status %d, errors %r" % (what, status, err[:300]))
+        if status == 0:
+            expect(what, out, full)
+            return True
+        expect("status, " + what, status, 255)
+        if out != store_message and not full.startswith(out):
+            expect("a prefix, " + what, out, full[:len(out)])
+        return False
+
+    # The least margin a one-thread run completes in, to 64 KiB.
+    low, high = 0, 256 * 1024
+    if not completes(high, "1"):
+        raise Failure("N=%d does not complete on one thread within %d KiB" % (n, high))
+    while high - low > 64:
+        mid = (low + high) // 2
+        if completes(mid, "1"):
+            high = mid
+        else:
+            low = mid
+    for margin in sorted({max(0, high + d) for d in (-4096, -1024, -256, -64, 0, 64, 256, 1024,
+                                                      4096, 16384, 65536)}):
+        one = completes(margin, "1")
+        for threads in THREAD_SETTINGS[1:]:
+            many = completes(margin, threads)
+            if one and not many:
+                raise Failure("N=%d, margin %d KiB: one thread completes, %s do not"
+                              % (n, margin, threads or "all"))
+
+
+def memory_sweep_small(c):
+    limit_sweep(c, 400, 1)
+
+
+def memory_sweep_large(c):
+    limit_sweep(c, 1500, 2)
+
+
+def limit_from_the_start(c):
+    """ulimit -v as a shared machine sets it, before the program starts: on every thread count
+    the unlimited run's bytes."""
+    c.write("sys", dominant_system(1500, 3))
+    full = None
+    for limit_kib in (None, 1000000, 500000, 300000, 100000):
+        for threads in THREAD_SETTINGS:
+            def preexec(limit=limit_kib):
+                if limit is not None:
+                    resource.setrlimit(resource.RLIMIT_AS, (limit * 1024, limit * 1024))
+            status, out, err = c.run(b"sys\n", preexec=preexec, env=thread_env(threads))
+            what = "ulimit -v %s, threads %s" % (limit_kib, threads)
+            expect("status, " + what, status, 0)
+            expect("errors, " + what, err, b"")
+            if full is None:
+                full = out
+            expect(what, out, full)
 
 
 CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignored,
@@ -492,7 +590,8 @@ CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignore
          changed_between_readings, replaced_by_fifo, non_blocking_streams,
          binary_garbage, nul_bytes, fifty_megabyte_line, ten_thousand_digits,
          thousand_digit_exponents, unusual_names]
-MEMORY_CASES = [memory_at_the_store, memory_at_the_read_block, memory_at_the_typed_name]
+MEMORY_CASES = [memory_at_the_store, memory_at_the_read_block, memory_at_the_typed_name,
+                memory_sweep_small, memory_sweep_large, limit_from_the_start]
 
 
 def main():

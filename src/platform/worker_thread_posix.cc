@@ -1,0 +1,53 @@
+#include "platform/worker_thread.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+// The stack is the worker's own, mapped here and unmapped once the thread
+// is joined: a stack the host makes may stay cached after the join, still
+// counted against an address-space limit.
+struct WorkerThread::Host {
+  std::function<void()> body;
+  pthread_t id{};
+  void* stack = nullptr;
+  std::size_t stack_bytes = 0;
+
+  static void* start(void* self) {
+    static_cast<Host*>(self)->body();
+    return nullptr;
+  }
+  ~Host() {
+    if (stack != nullptr) munmap(stack, stack_bytes);
+  }
+};
+
+WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<Host>()) {
+  host_->body = std::move(body);
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // A guard page below the stack turns an overflow into a fault.
+  const std::size_t bytes = (kStackBytes + page - 1) / page * page + page;
+  void* stack = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (stack == MAP_FAILED) throw std::bad_alloc();
+  host_->stack = stack;
+  host_->stack_bytes = bytes;
+  mprotect(stack, page, PROT_NONE);
+  pthread_attr_t attr;
+  int error = pthread_attr_init(&attr);
+  if (error == 0) {
+    error = pthread_attr_setstack(&attr, static_cast<char*>(stack) + page, bytes - page);
+    if (error == 0) error = pthread_create(&host_->id, &attr, &Host::start, host_.get());
+    pthread_attr_destroy(&attr);
+  }
+  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+}
+
+WorkerThread::~WorkerThread() { pthread_join(host_->id, nullptr); }
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/worker_thread.h"
+
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+// Windows reserves a thread's stack without committing it, and no limit on
+// address space applies: the standard thread serves.
+struct WorkerThread::Host {
+  std::thread thread;
+};
+
+WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<Host>()) {
+  host_->thread = std::thread(std::move(body));
+}
+
+WorkerThread::~WorkerThread() { host_->thread.join(); }
+
+}  // namespace platform
