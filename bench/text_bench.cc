@@ -94,14 +94,16 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     std::unique_ptr<platform::TextFile> in = open_or_die(*fs, argv[1]);
     double t = now();
-    n = store::count_equations(*in, pool, silent);
+    const std::optional<std::int64_t> counted = store::count_equations(*in, pool, silent);
+    if (!counted) return 1;
+    n = *counted;
     count_best = std::min(count_best, now() - t);
     std::optional<store::System> allocated = store::allocate_system(n);
     if (!allocated) return 1;
     store::System& system = *allocated;
     in->rewind();
     t = now();
-    store::read_system(*in, system, pool, silent);
+    if (!store::read_system(*in, system, pool, silent)) return 1;
     read_best = std::min(read_best, now() - t);
 
     NullSink sink;
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     printing += now() - t;
     std::unique_ptr<platform::TextFile> again = open_or_die(*fs, argv[1]);
     t = now();
-    store::read_system(*again, system, pool, silent);
+    if (!store::read_system(*again, system, pool, silent)) return 1;
     read_best = std::min(read_best, now() - t);
     t = now();
     report::print_listing(console, system, pool, silent);

@@ -18,8 +18,9 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
   std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
   if (!file) return unreadable();
   progress.begin("counting the equations", file_bytes(*file));
-  const std::int64_t equations = store::count_equations(*file, pool, progress);
-  if (file->error()) return unreadable();
+  const std::optional<std::int64_t> counted = store::count_equations(*file, pool, progress);
+  if (!counted) return unreadable();
+  const std::int64_t equations = *counted;
   std::optional<store::System> system = store::allocate_system(equations);
   if (!system && equations <= store::kMaxEquations && pool.size() > 1) {
     // The workers' stacks back, the store may fit: the run goes on on one
@@ -28,10 +29,10 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
     system = store::allocate_system(equations);
   }
   if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}};
+  // A rewind that fails fails the reading too.
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));
-  store::read_system(*file, *system, pool, progress);
-  if (file->error()) return unreadable();
+  if (!store::read_system(*file, *system, pool, progress)) return unreadable();
   return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system)};
 }
 

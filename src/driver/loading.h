@@ -26,7 +26,7 @@ struct Loading {
   };
   Status status;
   std::int64_t equations;  // as counted; 0 where kUnreadable
-  std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open, at its end
+  std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open
   store::System system;                      // where kLoaded
 };
 

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,9 +30,10 @@ void cls(platform::Console& console) {
   for (int line = 0; line < 25; ++line) console.write("\n");
 }
 
-// The system file as the dialogue leaves it: counted and read into its
-// store, still open.
+// How the dialogue ends: with the system file counted and read into its
+// store, still open (status kCompleted), or with the run's exit status.
 struct Loaded {
+  int status;
   std::string name;  // typed; the second reading opens it again
   std::unique_ptr<platform::TextFile> file;
   store::System system;
@@ -46,28 +46,23 @@ void write_no_memory(platform::Console& console, std::int64_t equations) {
 }
 
 // Prompts until a typed name opens, then counts its lines, makes the store
-// and reads the system into it. Nothing, with *status the run's exit status,
-// where standard input ends first or the store cannot be made.
-std::optional<Loaded> load(platform::Console& console, platform::FileSystem& files,
-                           platform::ThreadPool& pool, platform::Progress& progress,
-                           int* status) {
+// and reads the system into it; kNoInput where standard input ends first,
+// kNoMemory where the store cannot be made.
+Loaded load(platform::Console& console, platform::FileSystem& files, platform::ThreadPool& pool,
+            platform::Progress& progress) {
   std::string name;
   for (;;) {
     console.write("\nInput filename: ");
-    if (!console.read_word(&name)) {
-      *status = kNoInput;
-      return std::nullopt;
-    }
+    if (!console.read_word(&name)) return {kNoInput, {}, nullptr, {}};
     Loading loading = load_file(files, name, pool, progress);
     switch (loading.status) {
       case Loading::Status::kUnreadable:
         continue;
       case Loading::Status::kNoStore:
         write_no_memory(console, loading.equations);
-        *status = kNoMemory;
-        return std::nullopt;
+        return {kNoMemory, {}, nullptr, {}};
       case Loading::Status::kLoaded:
-        return Loaded{name, std::move(loading.file), std::move(loading.system)};
+        return {kCompleted, name, std::move(loading.file), std::move(loading.system)};
     }
   }
 }
@@ -78,14 +73,13 @@ int run_phases(platform::Console& console, platform::FileSystem& files,
                platform::ThreadPool& pool, solver::BlockKernel kernel,
                platform::Progress& progress) {
   cls(console);
-  int status = kCompleted;
-  std::optional<Loaded> loaded = load(console, files, pool, progress, &status);
-  if (!loaded) return status;
-  store::System& system = loaded->system;
+  Loaded loaded = load(console, files, pool, progress);
+  if (loaded.status != kCompleted) return loaded.status;
+  store::System& system = loaded.system;
   const std::int64_t n = system.n();
 
   solver::exchange_rows(system);
-  loaded->file.reset();
+  loaded.file.reset();
   progress.begin("printing the system", n);
   report::print_listing(console, system, pool, progress);
   // Each listing reaches the screen before the long phase after it, as on
@@ -104,9 +98,10 @@ int run_phases(platform::Console& console, platform::FileSystem& files,
 
   // The check reads the file again, without counting it again; if it no
   // longer opens, every read fails and the store keeps the solver's values.
-  if (std::unique_ptr<platform::TextFile> again = platform::open_text(files, loaded->name)) {
+  if (std::unique_ptr<platform::TextFile> again = platform::open_text(files, loaded.name)) {
     progress.begin("reading the system again", file_bytes(*again));
-    store::read_system(*again, system, pool, progress);
+    // A read that fails there is as silent as a file that no longer opens.
+    (void)store::read_system(*again, system, pool, progress);
   }
 
   progress.begin("printing the system", n);

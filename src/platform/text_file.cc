@@ -37,7 +37,6 @@ bool TextFile::fill() {
   // A block of nothing but carriage returns filters to nothing: read on.
   while (n == 0) {
     if (ended_ || error_) {
-      eof_ = true;
       next_ = limit_ = base;
       return false;
     }
@@ -59,7 +58,7 @@ bool TextFile::fill() {
 
 void TextFile::rewind() {
   next_ = limit_ = block_.get();
-  ended_ = ctrl_z_ = eof_ = error_ = false;
+  ended_ = ctrl_z_ = error_ = false;
   fresh_ = true;
   bytes_read_ = 0;
   // Reading on from wherever the source stands would miss the start: it is
@@ -68,13 +67,6 @@ void TextFile::rewind() {
     error_ = true;
     fresh_ = false;
   }
-}
-
-void TextFile::set_at_end(bool error) {
-  next_ = limit_ = block_.get();
-  ended_ = eof_ = true;
-  error_ = error;
-  fresh_ = false;
 }
 
 }  // namespace platform

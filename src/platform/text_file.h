@@ -19,22 +19,10 @@ std::size_t text_mode_content(unsigned char* p, std::size_t n, bool* ctrl_z);
 
 class TextFile {
  public:
-  static constexpr int kEof = -1;
   static constexpr std::size_t kDefaultBlock = std::size_t{1} << 20;
 
   // Precondition: block > 0.
   explicit TextFile(std::unique_ptr<ByteSource> source, std::size_t block = kDefaultBlock);
-
-  // The next character, or kEof (setting the end-of-file indicator).
-  int getc() {
-    if (next_ == limit_ && !fill()) return kEof;
-    return *next_++;
-  }
-  // The next character without taking it, or kEof at the end.
-  int peek() {
-    if (next_ == limit_ && !fill()) return kEof;
-    return *next_;
-  }
 
   // The unread part of the current block, for scanners that walk it with a
   // pointer: take characters by advancing next(); when it reaches limit(),
@@ -44,21 +32,21 @@ class TextFile {
   void advance_to(const unsigned char* p) { next_ = p; }
 
   // Loads the next block once the current one is used up. False at the end
-  // of the content (or on a read error), with the end-of-file indicator set.
+  // of the content, or on a read error.
   bool fill();
 
   // Raw bytes taken from the source since it was opened or rewound, a
   // block at a time: how far a pass over the file has come.
   std::uint64_t bytes_read() const { return bytes_read_; }
 
-  bool eof() const { return eof_; }
+  // A read has failed: the content ended there.
   bool error() const { return error_; }
   // A 0x1A has ended the content.
   bool met_ctrl_z() const { return ctrl_z_; }
 
-  // Back to the first byte, clearing the end-of-file and error indicators;
-  // where the source cannot go back, the error indicator is set instead and
-  // nothing more is read.
+  // Back to the first byte, clearing the error indicator; where the source
+  // cannot go back, the error indicator is set instead and nothing more is
+  // read.
   void rewind();
 
   // For readers that split the file and read its parts at their offsets
@@ -66,10 +54,6 @@ class TextFile {
   ByteSource& source() { return *source_; }
   // Nothing has been read from the source since it was opened or rewound.
   bool fresh() const { return fresh_; }
-  // Such a reader has taken the whole content: the stream is left as a
-  // read to its end leaves it, with the error indicator set where one of
-  // its reads failed.
-  void set_at_end(bool error);
 
  private:
   std::unique_ptr<ByteSource> source_;
@@ -81,7 +65,6 @@ class TextFile {
   const unsigned char* limit_ = nullptr;
   bool ended_ = false;  // a 0x1A or the source's end was met: nothing more is read
   bool ctrl_z_ = false;
-  bool eof_ = false;
   bool error_ = false;
   bool fresh_ = true;
   std::uint64_t bytes_read_ = 0;

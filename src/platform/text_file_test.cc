@@ -9,13 +9,11 @@
 namespace {
 
 using platform::TextFile;
+using testing_support::next_char;
+using testing_support::take_char;
 using testing_support::text_file;
 
-std::string read_all(TextFile& f) {
-  std::string s;
-  for (int c; (c = f.getc()) != TextFile::kEof;) s.push_back(static_cast<char>(c));
-  return s;
-}
+std::string read_all(TextFile& f) { return testing_support::rest_of(f); }
 
 struct Case {
   const char* name;
@@ -39,7 +37,7 @@ TEST(TextFile, DropsCarriageReturnsAndStopsAtCtrlZ) {
     for (std::size_t chunk : {1, 2, 3, 1 << 20}) {
       auto f = text_file(c.bytes, chunk);
       EXPECT_EQ(read_all(*f), c.content) << c.name << " chunk " << chunk;
-      EXPECT_TRUE(f->eof()) << c.name;
+      EXPECT_FALSE(f->fill()) << c.name;
       EXPECT_FALSE(f->error()) << c.name;
     }
   }
@@ -48,21 +46,20 @@ TEST(TextFile, DropsCarriageReturnsAndStopsAtCtrlZ) {
 TEST(TextFile, RewindRereadsAndCtrlZStillEnds) {
   auto f = text_file(std::string("7 8\r\n\x1a" "9"), 2);
   EXPECT_EQ(read_all(*f), "7 8\n");
-  EXPECT_TRUE(f->eof());
+  EXPECT_FALSE(f->fill());
   f->rewind();
-  EXPECT_FALSE(f->eof());
-  EXPECT_EQ(f->peek(), '7');
+  EXPECT_EQ(next_char(*f), '7');
   EXPECT_EQ(read_all(*f), "7 8\n");
 }
 
-TEST(TextFile, EndOfFileIndicatorIsSetOnlyByReadingPastTheEnd) {
+TEST(TextFile, TheEndStaysTheEnd) {
   auto f = text_file("ab");
-  EXPECT_EQ(f->getc(), 'a');
-  EXPECT_EQ(f->getc(), 'b');
-  EXPECT_FALSE(f->eof());
-  EXPECT_EQ(f->getc(), TextFile::kEof);
-  EXPECT_TRUE(f->eof());
-  EXPECT_EQ(f->getc(), TextFile::kEof);
+  EXPECT_EQ(take_char(*f), 'a');
+  EXPECT_EQ(take_char(*f), 'b');
+  EXPECT_EQ(take_char(*f), -1);
+  EXPECT_FALSE(f->fill());
+  EXPECT_FALSE(f->fill());
+  EXPECT_FALSE(f->error());
 }
 
 TEST(TextFile, BlockWindowWalksTheContent) {
@@ -73,7 +70,7 @@ TEST(TextFile, BlockWindowWalksTheContent) {
     f->advance_to(f->limit());
   }
   EXPECT_EQ(seen, "abc\ndef");
-  EXPECT_TRUE(f->eof());
+  EXPECT_FALSE(f->fill());
 }
 
 TEST(TextFile, TextModeContentOfRawBytes) {
@@ -100,13 +97,12 @@ TEST(TextFile, TextModeContentOfRawBytes) {
 }
 
 // What the readers that read the file at its offsets rely on: whether the
-// stream is fresh, whether a 0x1A ended it, and leaving it at its end; and
-// how far a pass has come.
-TEST(TextFile, FreshUntilReadAndLeftAtItsEnd) {
+// stream is fresh and whether a 0x1A ended it; and how far a pass has come.
+TEST(TextFile, FreshUntilRead) {
   auto f = text_file(std::string("1 2\n\x1a" "3"), 2);
   EXPECT_TRUE(f->fresh());
   EXPECT_EQ(f->source().length(), 6);
-  EXPECT_EQ(f->getc(), '1');
+  EXPECT_EQ(take_char(*f), '1');
   EXPECT_FALSE(f->fresh());
   EXPECT_FALSE(f->met_ctrl_z());
   EXPECT_EQ(f->bytes_read(), 2u);  // a block of two bytes
@@ -117,16 +113,7 @@ TEST(TextFile, FreshUntilReadAndLeftAtItsEnd) {
   EXPECT_EQ(f->bytes_read(), 0u);
   EXPECT_TRUE(f->fresh());
   EXPECT_FALSE(f->met_ctrl_z());
-  for (const bool error : {false, true}) {
-    f->set_at_end(error);
-    EXPECT_FALSE(f->fresh());
-    EXPECT_TRUE(f->eof());
-    EXPECT_EQ(f->error(), error);
-    EXPECT_EQ(f->getc(), TextFile::kEof);
-    f->rewind();
-    EXPECT_FALSE(f->error());
-    EXPECT_EQ(read_all(*f), "1 2\n");
-  }
+  EXPECT_EQ(read_all(*f), "1 2\n");
 }
 
 class FailingSource : public platform::ByteSource {
@@ -145,9 +132,8 @@ class FailingSource : public platform::ByteSource {
 
 TEST(TextFile, ReadErrorEndsTheContentAndIsReported) {
   TextFile f(std::make_unique<FailingSource>());
-  EXPECT_EQ(f.getc(), 'x');
-  EXPECT_EQ(f.getc(), TextFile::kEof);
-  EXPECT_TRUE(f.eof());
+  EXPECT_EQ(take_char(f), 'x');
+  EXPECT_EQ(take_char(f), -1);
   EXPECT_TRUE(f.error());
   f.rewind();
   EXPECT_FALSE(f.error());
@@ -166,8 +152,7 @@ TEST(TextFile, ARewindThatFailsIsAReadError) {
   EXPECT_FALSE(f.error());
   f.rewind();
   EXPECT_TRUE(f.error());
-  EXPECT_EQ(f.getc(), TextFile::kEof);
-  EXPECT_TRUE(f.eof());
+  EXPECT_EQ(next_char(f), -1);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace store {
 
 namespace {
 
-constexpr int kEnd = platform::TextFile::kEof;
+constexpr int kEnd = -1;
 
 // At most 18 significant digits form the integer; later ones only move the
 // point.

@@ -305,8 +305,7 @@ TEST(ScanNumberCorpus, EveryStringFollowsTheRules) {
       ++not_numbers;
       continue;
     }
-    std::string rest;
-    for (int c; (c = in->getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
+    const std::string rest = testing_support::rest_of(*in);
     partly_read += !rest.empty();
     const std::uint32_t got = bits(v);
     const Parsed p = parse(line.text.substr(0, line.text.size() - rest.size()));

@@ -116,9 +116,8 @@ TEST(NumberScanSoup, AgreesWithAPlainReadingAtEveryBlockSize) {
       if (got == Scan::kNumber) {
         ASSERT_EQ(bits(out), want.bits) << '"' << text << "\" at " << pos;
       }
-      const int next = want.next < text.size() ? static_cast<unsigned char>(text[want.next])
-                                               : platform::TextFile::kEof;
-      ASSERT_EQ(in->peek(), next) << '"' << text << "\" at " << pos;
+      const int next = want.next < text.size() ? static_cast<unsigned char>(text[want.next]) : -1;
+      ASSERT_EQ(testing_support::next_char(*in), next) << '"' << text << "\" at " << pos;
       if (want.next == pos && !want.stored) break;
       pos = want.next;
     }

@@ -39,9 +39,7 @@ Read read_one(const std::string& text, std::size_t chunk) {
   std::uint32_t sentinel = kSentinel;
   std::memcpy(&out, &sentinel, sizeof out);
   const Scan outcome = scan_number(*in, &out);
-  std::string rest;
-  for (int c; (c = in->getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
-  return {outcome, bits(out), rest};
+  return {outcome, bits(out), testing_support::rest_of(*in)};
 }
 
 // Expected bit patterns come from exact rational arithmetic of the same
@@ -259,11 +257,11 @@ TEST(ScanNumber, ReadsInSequenceAcrossBlocks) {
     // The letter stops every later read.
     EXPECT_EQ(scan_number(*in, &v), Scan::kStuck);
     EXPECT_EQ(scan_number(*in, &v), Scan::kStuck);
-    EXPECT_EQ(in->getc(), 'x');
+    EXPECT_EQ(testing_support::take_char(*in), 'x');
     ASSERT_EQ(scan_number(*in, &v), Scan::kNumber);
     EXPECT_EQ(bits(v), 0x41100000u);
     EXPECT_EQ(scan_number(*in, &v), Scan::kEnd);
-    EXPECT_TRUE(in->eof());
+    EXPECT_EQ(testing_support::next_char(*in), -1);
   }
 }
 

@@ -295,8 +295,8 @@ void store_handed_over(System& system, ChunkReads& r) {
 
 }  // namespace
 
-std::int64_t count_equations(platform::TextFile& in, platform::ThreadPool& pool,
-                             platform::Progress& progress, std::size_t chunk) {
+std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::ThreadPool& pool,
+                                            platform::Progress& progress, std::size_t chunk) {
   if (!splits(in, pool, chunk)) return count_equations(in, &progress);
   platform::ByteSource& file = in.source();
   // Left uninitialised: the count writes before it reads.
@@ -327,18 +327,15 @@ std::int64_t count_equations(platform::TextFile& in, platform::ThreadPool& pool,
         progress.advance(static_cast<std::int64_t>(static_cast<std::uint64_t>(k + 1) * chunk));
         return !r.ends;
       });
-  in.set_at_end(error);
+  if (error) return std::nullopt;
   return lines + nelf;
 }
 
-void read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
+bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
                  platform::Progress& progress, std::size_t chunk) {
-  if (!splits(in, pool, chunk)) {
-    read_system(in, system, &progress);
-    return;
-  }
+  if (!splits(in, pool, chunk)) return read_system(in, system, &progress);
   const std::int64_t entries = system.n() * (system.n() + 1);
-  if (entries == 0) return;
+  if (entries == 0) return true;
   platform::ByteSource& file = in.source();
   // A chunk's reads are stored by the thread that starts the chunk a
   // window of slots later, once the hand-over in order has told where they
@@ -350,10 +347,7 @@ void read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
       [&] { return SlotRoom(file, chunk); });
   const int slots = static_cast<int>(room.size());
   // Room for one chunk at a time only: no gain over the serial reading.
-  if (slots < 2) {
-    read_system(in, system, &progress);
-    return;
-  }
+  if (slots < 2) return read_system(in, system, &progress);
   const std::int64_t places = 2 * std::int64_t{slots};
   std::vector<ChunkReads> results(static_cast<std::size_t>(places));
   for (int s = 0; s < slots; ++s) {
@@ -397,10 +391,9 @@ void read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
     window->aim(static_cast<std::uint64_t>(serial_from) * chunk, UINT64_MAX, serial_from == 0);
     platform::TextFile rest(std::move(window), block_for(chunk));
     rest.rewind();
-    read_entries(rest, system, entry);
-    error = rest.error();
+    error = !read_entries(rest, system, entry);
   }
-  in.set_at_end(error);
+  return !error;
 }
 
 }  // namespace store

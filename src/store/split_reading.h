@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/progress.h"
 #include "platform/text_file.h"
@@ -32,18 +33,20 @@ constexpr std::size_t kReadChunk = std::size_t{512} << 10;
 // the file after it are read serially.
 constexpr std::size_t max_chunk_reads(std::size_t chunk) { return chunk / 2 + 4096; }
 
-// count_equations(in), the chunks spread over pool's threads, leaving in at
-// its end as the serial count does. Counts serially where in is not fresh,
-// its source cannot read at offsets or holds one chunk at most, or pool has
-// one thread. Reports the bytes done to progress.
+// count_equations(in), the chunks spread over pool's threads. Counts
+// serially where in is not fresh, its source cannot read at offsets or
+// holds one chunk at most, or pool has one thread. Where in stands
+// afterwards depends on the route: rewind it before reading it again.
+// Reports the bytes done to progress.
 // Precondition: chunk > 0.
-std::int64_t count_equations(platform::TextFile& in, platform::ThreadPool& pool,
-                             platform::Progress& progress, std::size_t chunk = kCountChunk);
+std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::ThreadPool& pool,
+                                            platform::Progress& progress,
+                                            std::size_t chunk = kCountChunk);
 
-// read_system(in, system), likewise, leaving in at its end.
+// read_system(in, system), likewise.
 // Precondition: chunk > 0.
-void read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
-                 platform::Progress& progress, std::size_t chunk = kReadChunk);
+[[nodiscard]] bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
+                               platform::Progress& progress, std::size_t chunk = kReadChunk);
 
 }  // namespace store
 

@@ -57,10 +57,10 @@ System marked(std::int64_t n) {
 void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t read_size,
                            const std::string& what) {
   auto serial_in = text_file(text, read_size);
-  const std::int64_t want_count = count_equations(*serial_in);
+  const std::optional<std::int64_t> want_count = count_equations(*serial_in);
   System want = marked(n);
   auto serial_again = text_file(text, read_size);
-  read_system(*serial_again, want);
+  const bool want_read = read_system(*serial_again, want);
   const std::vector<std::uint32_t> want_entries = entries(want);
 
   for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
@@ -68,11 +68,9 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
       auto in = text_file(text, read_size);
       ASSERT_EQ(count_equations(*in, pool(threads), silent, chunk), want_count)
           << what << " chunk " << chunk << " threads " << threads;
-      ASSERT_TRUE(in->eof()) << what;
-      ASSERT_EQ(in->getc(), platform::TextFile::kEof) << what;
       in->rewind();
       System got = marked(n);
-      read_system(*in, got, pool(threads), silent, chunk);
+      ASSERT_EQ(read_system(*in, got, pool(threads), silent, chunk), want_read) << what;
       ASSERT_EQ(entries(got), want_entries) << what << " chunk " << chunk << " threads " << threads;
     }
   }
@@ -133,7 +131,7 @@ TEST(SplitReading, ExamplesAtEveryBoundary) {
       "-.0000000000000000000000000000000000000000000001e46 +1234567890123456789e-19\n",
   };
   for (const char* text : texts) {
-    const std::int64_t counted = count_equations(*text_file(text));
+    const std::int64_t counted = count_equations(*text_file(text)).value();
     for (std::int64_t n : {counted, std::int64_t{3}}) {
       for (std::size_t read_size : {std::size_t{1} << 20, std::size_t{3}}) {
         expect_same_as_serial(text, n, read_size, shown(text));
@@ -206,7 +204,7 @@ TEST(SplitReading, HostileTextsAtEveryBoundary) {
   std::mt19937_64 rng(20240901);
   for (int trial = 0; trial < 300; ++trial) {
     const std::string text = hostile_text(rng, 4 + static_cast<int>(rng() % 24));
-    const std::int64_t counted = count_equations(*text_file(text));
+    const std::int64_t counted = count_equations(*text_file(text)).value();
     const std::int64_t n = trial % 2 ? counted : 1 + static_cast<std::int64_t>(rng() % 4);
     expect_same_as_serial(text, n, trial % 3 ? std::size_t{1} << 20 : 1 + rng() % 5, shown(text));
   }
@@ -229,17 +227,17 @@ TEST(SplitReading, LargerSystemsWithManyChunks) {
       if (trial == 3 && i % 5 == 0) text += "\n\n";
     }
     auto serial = text_file(text);
-    const std::int64_t counted = count_equations(*serial);
+    const std::int64_t counted = count_equations(*serial).value();
     ASSERT_EQ(counted, n);
     serial->rewind();
     System want = marked(counted);
-    read_system(*serial, want);
+    ASSERT_TRUE(read_system(*serial, want));
     for (std::size_t chunk : {std::size_t{61}, std::size_t{1000}, std::size_t{4096}}) {
       auto in = text_file(text, 777);
       ASSERT_EQ(count_equations(*in, pool(3), silent, chunk), n);
       in->rewind();
       System got = marked(counted);
-      read_system(*in, got, pool(3), silent, chunk);
+      ASSERT_TRUE(read_system(*in, got, pool(3), silent, chunk));
       ASSERT_EQ(entries(got), entries(want)) << "chunk " << chunk;
     }
   }
@@ -260,10 +258,10 @@ TEST(SplitReading, ChunkOfMoreReadsThanItKeeps) {
   const std::int64_t n = 400;  // entries enough for every read
   auto serial = text_file(text);
   System want = marked(n);
-  read_system(*serial, want);
+  ASSERT_TRUE(read_system(*serial, want));
   auto in = text_file(text);
   System got = marked(n);
-  read_system(*in, got, pool(3), silent, chunk);
+  ASSERT_TRUE(read_system(*in, got, pool(3), silent, chunk));
   EXPECT_EQ(entries(got), entries(want));
 }
 
@@ -281,17 +279,17 @@ class FailingFrom : public testing_support::MemorySource {
   std::uint64_t from_;
 };
 
-TEST(SplitReading, ReadErrorIsReportedAsTheSerialCountReportsIt) {
+TEST(SplitReading, AReadErrorIsTheOutcomeOfTheCountAndTheReading) {
   const std::string text = "1 2 3\n4 5 6\n7 8 9\n";
   for (std::size_t chunk : {std::size_t{4}, std::size_t{64}}) {
     platform::TextFile in(std::make_unique<FailingFrom>(text, 9));
-    count_equations(in, pool(2), silent, chunk);
-    EXPECT_TRUE(in.eof());
-    EXPECT_TRUE(in.error()) << "chunk " << chunk;
+    EXPECT_EQ(count_equations(in, pool(2), silent, chunk), std::nullopt) << "chunk " << chunk;
+    platform::TextFile again(std::make_unique<FailingFrom>(text, 9));
+    System s = marked(3);
+    EXPECT_FALSE(read_system(again, s, pool(2), silent, chunk)) << "chunk " << chunk;
   }
   platform::TextFile fine(std::make_unique<FailingFrom>(text, 1000));
   EXPECT_EQ(count_equations(fine, pool(2), silent, 4), 3);
-  EXPECT_FALSE(fine.error());
 }
 
 }  // namespace

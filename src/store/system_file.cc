@@ -21,7 +21,8 @@ void report(platform::Progress* progress, const platform::TextFile& in) {
 
 }  // namespace
 
-std::int64_t count_equations(platform::TextFile& in, platform::Progress* progress) {
+std::optional<std::int64_t> count_equations(platform::TextFile& in,
+                                            platform::Progress* progress) {
   bool nelf = false;  // the current line is not empty
   std::int64_t lines = 0;
   while (in.fill()) {
@@ -31,14 +32,15 @@ std::int64_t count_equations(platform::TextFile& in, platform::Progress* progres
     in.advance_to(p + n);
     report(progress, in);
   }
+  if (in.error()) return std::nullopt;
   return lines + nelf;
 }
 
-void read_system(platform::TextFile& in, System& system, platform::Progress* progress) {
-  read_entries(in, system, 0, progress);
+bool read_system(platform::TextFile& in, System& system, platform::Progress* progress) {
+  return read_entries(in, system, 0, progress);
 }
 
-void read_entries(platform::TextFile& in, System& system, std::int64_t entry,
+bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
                   platform::Progress* progress) {
   const std::int64_t n = system.n();
   const std::int64_t per_row = n + 1;
@@ -48,9 +50,10 @@ void read_entries(platform::TextFile& in, System& system, std::int64_t entry,
     for (std::int64_t j = i == entry / per_row ? entry % per_row : 0; j <= n; ++j) {
       // Once the content ends or sticks, every later read would too.
       const Scan read = scan_number(in, j < n ? &row[j] : &b[i]);
-      if (read == Scan::kStuck || read == Scan::kEnd) return;
+      if (read == Scan::kStuck || read == Scan::kEnd) return !in.error();
     }
   }
+  return !in.error();
 }
 
 }  // namespace store

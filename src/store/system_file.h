@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/progress.h"
 #include "platform/text_file.h"
@@ -15,9 +16,11 @@ namespace store {
 
 // Reads in to its end and returns its number of non-empty lines: a line
 // counts if it holds any character before its line feed or the end. Counted
-// wide, so a file of too many lines is reported with its true count. Where
-// progress is given, reports the bytes read to it.
-std::int64_t count_equations(platform::TextFile& in, platform::Progress* progress = nullptr);
+// wide, so a file of too many lines is reported with its true count.
+// Nothing where a read failed. Where progress is given, reports the bytes
+// read to it.
+std::optional<std::int64_t> count_equations(platform::TextFile& in,
+                                            platform::Progress* progress = nullptr);
 
 // The line feeds in content p[0..n) that end a counted line, that is, that
 // follow a character other than a line feed; *nelf says whether the content
@@ -26,16 +29,18 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 
 // Reads N*(N+1) numbers from in at its position: for each equation its N
 // coefficients into a(i), then its right-hand side into b[i]. A read that
-// forms no number leaves its entry as it was. Where progress is given,
-// reports the bytes read to it.
-void read_system(platform::TextFile& in, System& system, platform::Progress* progress = nullptr);
+// forms no number leaves its entry as it was. False where a read of the
+// file failed (the entries after it are left as they were). Where progress
+// is given, reports the bytes read to it.
+[[nodiscard]] bool read_system(platform::TextFile& in, System& system,
+                               platform::Progress* progress = nullptr);
 
 // The same from the entry-th number of the system on (entries count in
 // reading order: a(0)[0..N), b[0], a(1)[0..N), b[1], ...), the earlier
 // entries left as they are.
 // Precondition: 0 <= entry <= N*(N+1).
-void read_entries(platform::TextFile& in, System& system, std::int64_t entry,
-                  platform::Progress* progress = nullptr);
+[[nodiscard]] bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
+                                platform::Progress* progress = nullptr);
 
 }  // namespace store
 

@@ -49,8 +49,7 @@ TEST(SystemFile, LoadsAsTheExamplesSay) {
 TEST(SystemFile, CountLeavesTheStreamAtItsEnd) {
   std::unique_ptr<platform::TextFile> in = testing_support::text_file("1\n\n2\n3");
   EXPECT_EQ(store::count_equations(*in), 3);
-  EXPECT_TRUE(in->eof());
-  EXPECT_EQ(in->getc(), platform::TextFile::kEof);
+  EXPECT_EQ(testing_support::next_char(*in), -1);
 }
 
 TEST(SystemFile, SecondReadingKeepsWhatNoNumberReaches) {
@@ -59,7 +58,7 @@ TEST(SystemFile, SecondReadingKeepsWhatNoNumberReaches) {
   s.b()[1] = 9;
   s.x()[0] = 5;
   // The file now ends early: the entries past its end keep their values.
-  store::read_system(*testing_support::text_file("4 5 6 7\n"), s);
+  EXPECT_TRUE(store::read_system(*testing_support::text_file("4 5 6 7\n"), s));
   EXPECT_EQ(testing_support::matrix(s), (Rows{{4, 5}, {7, 7}}));
   EXPECT_EQ(testing_support::rhs(s), (Vec{6, 9}));
   EXPECT_EQ(s.x()[0], 5);
@@ -68,11 +67,35 @@ TEST(SystemFile, SecondReadingKeepsWhatNoNumberReaches) {
 TEST(SystemFile, ReadsFromAnEntryOn) {
   store::System s = load("1 2 3\n4 5 6\n");
   // Entries in reading order: a(0)[0], a(0)[1], b[0], a(1)[0], ...
-  store::read_entries(*testing_support::text_file("7 8 9 x"), s, 2);
+  EXPECT_TRUE(store::read_entries(*testing_support::text_file("7 8 9 x"), s, 2));
   EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {8, 9}}));
   EXPECT_EQ(testing_support::rhs(s), (Vec{7, 6}));
-  store::read_entries(*testing_support::text_file("10 11"), s, 6);
+  EXPECT_TRUE(store::read_entries(*testing_support::text_file("10 11"), s, 6));
   EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {8, 9}}));
+}
+
+// Serves its bytes, then fails on the read after them.
+class BreakingSource : public testing_support::MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  long read(unsigned char* buf, std::size_t n) override {
+    const long got = MemorySource::read(buf, n);
+    return got == 0 ? -1 : got;
+  }
+};
+
+TEST(SystemFile, AReadThatFailsIsTheOutcome) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 20}) {
+    platform::TextFile count(std::make_unique<BreakingSource>("1 2 3\n4 5 6\n", chunk));
+    EXPECT_EQ(store::count_equations(count), std::nullopt) << chunk;
+    store::System s = load("9 9 9\n9 9 9\n");
+    // Short: the reading runs into the failure before its last numbers,
+    // which keep what they held.
+    platform::TextFile read(std::make_unique<BreakingSource>("1 2 3\n4 5\n", chunk));
+    EXPECT_FALSE(store::read_system(read, s)) << chunk;
+    EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {4, 5}})) << chunk;
+    EXPECT_EQ(testing_support::rhs(s), (Vec{3, 9})) << chunk;
+  }
 }
 
 }  // namespace

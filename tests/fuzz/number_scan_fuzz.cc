@@ -96,15 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((store::scan_number(in, &got) == store::Scan::kNumber) == e.stored);
     if (e.stored) FUZZ_CHECK(std::bit_cast<std::uint32_t>(got) == e.bits);
     p = e.end;
-    const int next = p < content.size() ? static_cast<unsigned char>(content[p]) : platform::TextFile::kEof;
-    FUZZ_CHECK(in.peek() == next);
+    const int next = p < content.size() ? static_cast<unsigned char>(content[p]) : -1;
+    FUZZ_CHECK(testing_support::next_char(in) == next);
   }
   // Stuck at a character that cannot begin a number, or at the end.
   float unused;
   FUZZ_CHECK(store::scan_number(in, &unused) ==
              (p < content.size() ? store::Scan::kStuck : store::Scan::kEnd));
-  std::string rest;
-  for (int c; (c = in.getc()) != platform::TextFile::kEof;) rest.push_back(static_cast<char>(c));
-  FUZZ_CHECK(rest == content.substr(p));
+  FUZZ_CHECK(testing_support::rest_of(in) == content.substr(p));
   return 0;
 }

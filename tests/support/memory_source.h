@@ -50,6 +50,27 @@ inline std::unique_ptr<platform::TextFile> text_file(std::string bytes,
       std::make_unique<MemorySource>(std::move(bytes), chunk));
 }
 
+// What is left of a text file's content, taken to its end.
+inline std::string rest_of(platform::TextFile& in) {
+  std::string rest;
+  while (in.fill()) {
+    rest.append(reinterpret_cast<const char*>(in.next()),
+                static_cast<std::size_t>(in.limit() - in.next()));
+    in.advance_to(in.limit());
+  }
+  return rest;
+}
+
+// The next character of a text file's content, left in place; -1 at its end.
+inline int next_char(platform::TextFile& in) { return in.fill() ? *in.next() : -1; }
+
+// The next character, taken; -1 at the end.
+inline int take_char(platform::TextFile& in) {
+  const int c = next_char(in);
+  if (c >= 0) in.advance_to(in.next() + 1);
+  return c;
+}
+
 class StringSink : public platform::ByteSink {
  public:
   void write(const char* data, std::size_t n) override { text.append(data, n); }

@@ -28,9 +28,11 @@ inline store::System allocated(std::int64_t n) {
 // Counts, allocates, rewinds and reads, as the run does.
 inline store::System load(const std::string& text, std::size_t chunk = 1 << 20) {
   std::unique_ptr<platform::TextFile> in = text_file(text, chunk);
-  store::System s = allocated(store::count_equations(*in));
+  const std::optional<std::int64_t> n = store::count_equations(*in);
+  if (!n) std::abort();
+  store::System s = allocated(*n);
   in->rewind();
-  store::read_system(*in, s);
+  if (!store::read_system(*in, s)) std::abort();
   return s;
 }
 
