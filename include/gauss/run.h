@@ -25,8 +25,9 @@ inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
 // err (none where err is null or the reader has gone: reader_gone). Where
 // progress is given and options.progress is not kNever, the progress line
 // of a long run goes there. Returns the exit status, with all output
-// written. Throws std::invalid_argument, before anything is written, for
-// options no run can have; nothing else.
+// written; memory running out is kNoMemory. Throws std::invalid_argument,
+// before anything is written, for options no run can have; nothing else of
+// its own (what the caller's streams throw passes through).
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
         ByteSink* progress = nullptr);
 
