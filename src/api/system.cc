@@ -40,6 +40,7 @@ System::System(std::int64_t n, std::span<const float> a, std::span<const float> 
                                 std::to_string(size * size) + " coefficients and " +
                                 std::to_string(n) + " right-hand sides");
   }
+  if (n == 0) return;  // no blocks to fill
   store::System s = allocated(n);
   for (std::int64_t i = 0; i < n; ++i) {
     std::memcpy(s.a(i), a.data() + i * n, size * sizeof(float));
@@ -50,6 +51,7 @@ System::System(std::int64_t n, std::span<const float> a, std::span<const float> 
 
 System::System(const System& other) : System() {
   const store::System& from = Internal::store(other);
+  if (from.n() == 0) return;
   store::System s = allocated(from.n());
   const auto size = static_cast<std::size_t>(from.n());
   for (std::int64_t i = 0; i < from.n(); ++i) {

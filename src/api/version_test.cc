@@ -2,13 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 namespace {
 
 TEST(Version, ThreeNumbers) {
-  EXPECT_TRUE(std::regex_match(gauss::version(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
-      << gauss::version();
+  const std::string v = gauss::version();
+  int numbers = 0;
+  std::size_t digits = 0;
+  bool well_formed = true;
+  for (const char c : v + ".") {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      well_formed = well_formed && c == '.' && digits > 0;
+      ++numbers;
+      digits = 0;
+    }
+  }
+  EXPECT_TRUE(well_formed && numbers == 3) << v;
 }
 
 }  // namespace

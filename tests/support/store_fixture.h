@@ -40,6 +40,7 @@ inline store::System load(const std::string& text, std::size_t chunk = 1 << 20) 
 // x starts at zero.
 inline store::System copied(const store::System& s) {
   store::System c = allocated(s.n());
+  if (s.n() == 0) return c;  // no blocks to copy
   for (std::int64_t i = 0; i < s.n(); ++i) {
     std::memcpy(c.a(i), s.a(i), static_cast<std::size_t>(s.stride()) * sizeof(float));
   }
