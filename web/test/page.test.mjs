@@ -15,27 +15,13 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import { largeSystem, launchBrowser, pageDir, root } from './browser.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
 const casesDir = path.join(root, 'tests/e2e/cases');
-const pageDir = path.resolve(process.env.GAUSS_PAGE || path.join(root, 'build-web/page'));
 const native = path.resolve(process.env.GAUSS_NATIVE || path.join(root, 'build/gauss'));
 const artifacts = path.resolve(process.env.GAUSS_ARTIFACTS || path.join(root, 'build-web/artifacts'));
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  throw new Error('no chromium on PATH; set CHROMIUM');
-}
 
 let browser;
 let server;
@@ -45,18 +31,7 @@ let scratch; // a folder for this run's files
 before(async () => {
   assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: run tools/web`);
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gauss-page-'));
-  const args = [
-    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync',
-  ];
-  // Chromium refuses to start as root with its sandbox on.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args,
-    userDataDir: path.join(scratch, 'profile'),
-  });
+  browser = await launchBrowser(path.join(scratch, 'profile'));
   // A plain static server on the loopback address, for the served page.
   server = http.createServer((req, res) => {
     const name = path.join(pageDir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
@@ -348,24 +323,3 @@ describe('the page', () => {
     await tab.page.close();
   });
 });
-
-// A dense system of n equations with entries of the form -d.ddd, the same
-// every time (a fixed linear congruential sequence), the diagonal large.
-function largeSystem(n) {
-  let seed = 12345;
-  const next = () => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return seed;
-  };
-  const lines = [];
-  for (let i = 0; i < n; ++i) {
-    const row = [];
-    for (let j = 0; j <= n; ++j) {
-      const v = (next() % 19999) - 9999; // thousandths
-      const value = i === j ? v + Math.sign(v || 1) * 9 * 1000 * 1000 : v;
-      row.push((value / 1000).toFixed(3));
-    }
-    lines.push(row.join(' '));
-  }
-  return `${lines.join('\n')}\n`;
-}
