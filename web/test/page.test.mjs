@@ -1,8 +1,9 @@
 // The page in a real browser (headless Chromium through puppeteer-core): every
 // whole-run case of tests/e2e/cases, its output compared byte for byte with the
 // case's expected output; a file of 2 MB compared with the command line's
-// output for it; the page opened from the file system and from a server;
-// the download with both line ends, the progress, Cancel, and a screenshot.
+// output for it; the page opened from the file system and from a server; a
+// dropped file; the download with both line ends, the progress, Cancel; the
+// keyboard, the controls' names, contrast and a phone's width; a screenshot.
 //
 // Settings (environment): GAUSS_PAGE the built page's folder (build-web/page),
 // GAUSS_NATIVE the command-line program (build/gauss), CHROMIUM the browser
@@ -235,6 +236,83 @@ describe('the page', () => {
     assert.equal(seen.width, 900);
     assert.ok(seen.colours > 20, `${seen.colours} colours`);
     assert.ok(seen.inked > 0.01, `${seen.inked} of the pixels inked`);
+  });
+
+  test('takes a dropped file', async () => {
+    const tab = await openPage();
+    const dir = path.join(casesDir, 'exchange_with_later');
+    await tab.page.evaluate((b64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'my system.txt'));
+      const zone = document.getElementById('drop-zone');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+    }, fs.readFileSync(path.join(dir, 'system')).toString('base64'));
+    await tab.page.waitForFunction(() => document.getElementById('summary').hasAttribute('data-status'));
+    // A name with a blank in it is still one file.
+    assert.equal(await tab.page.$eval('#summary', (s) => s.dataset.status), '0');
+    assertSameBytes(await download(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), 'dropped file');
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('works by keyboard, names its controls, and fits a phone', async () => {
+    const tab = await openPage();
+    await tab.page.setViewport({ width: 360, height: 740 });
+    await runThroughPicker(tab, path.join(caseFiles(path.join(casesDir, 'sixteen_lines')), 'system'));
+    // Tab goes through every control in the order they read, skipping the
+    // Cancel button of a finished run.
+    const order = [];
+    for (let k = 0; k < 4; ++k) {
+      await tab.page.keyboard.press('Tab');
+      order.push(await tab.page.evaluate(() => {
+        const e = document.activeElement;
+        return e.id || `${e.name}=${e.value}`;
+      }));
+    }
+    assert.deepEqual(order, ['file-input', 'output', 'line-ends=lf', 'download']);
+    // The arrow keys choose the line ends.
+    await tab.page.focus('input[name="line-ends"][value="lf"]');
+    await tab.page.keyboard.press('ArrowRight');
+    assert.equal(await tab.page.$eval('input[value="crlf"]', (r) => r.checked), true);
+    const names = await tab.page.evaluate(() => {
+      const named = (e) => [...(e.labels || [])].map((l) => l.textContent.trim()).join(' ') ||
+        e.getAttribute('aria-label') || e.textContent.trim();
+      return [...document.querySelectorAll('input, button, progress')].map(named);
+    });
+    // The progress bar is named by what it shows.
+    assert.match(names[1], /^Finished in \d+\.\d\d s$/);
+    assert.deepEqual(names.filter((_, i) => i !== 1), ['Choose a system file', 'Cancel',
+      'LF line ends (Linux, macOS)', 'CR LF line ends (Windows, DOS)', 'Download']);
+    // Nothing wider than the phone but the output pane, which scrolls itself.
+    assert.ok(await tab.page.evaluate(() => document.documentElement.scrollWidth <= 360));
+    // Text against its ground, by the contrast formula of the accessibility
+    // guidelines: at least 7:1 for the body, the summary and the output.
+    const ratios = await tab.page.evaluate(() => {
+      const lum = (rgb) => {
+        const [r, g, b] = rgb.match(/\d+/g).slice(0, 3).map((v) => {
+          const c = Number(v) / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ground = (e) => {
+        for (; e; e = e.parentElement) {
+          const c = getComputedStyle(e).backgroundColor;
+          if (!/rgba\(.*, 0\)$/.test(c) && c !== 'transparent') return c;
+        }
+        return 'rgb(255, 255, 255)';
+      };
+      return ['body', '#summary', '#output', 'header p', '#download'].map((sel) => {
+        const e = document.querySelector(sel);
+        const [a, b] = [lum(getComputedStyle(e).color), lum(ground(e))].sort((x, y) => y - x);
+        return [sel, (a + 0.05) / (b + 0.05)];
+      });
+    });
+    for (const [sel, ratio] of ratios) assert.ok(ratio >= 7, `${sel}: contrast ${ratio.toFixed(2)}`);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
   });
 
   test('served by a static server, gives the same bytes', async () => {
