@@ -383,6 +383,7 @@ describe('the page', () => {
     // The line shows a second into the run, as on a terminal.
     await tab.page.waitForFunction(() => window.labels.some((l) => /^[a-z ]+ \d+%$/.test(l)), { timeout: 120000 });
     assert.equal(await tab.page.$eval('#cancel', (b) => b.disabled), false);
+    assert.equal(tab.page.workers().length, 1);
     await tab.page.click('#cancel');
     const summary = await tab.page.$eval('#summary', (s) => s.dataset.status);
     assert.equal(summary, 'cancelled');
@@ -392,10 +393,9 @@ describe('the page', () => {
     for (const l of phases.filter((l) => /\d+%$/.test(l))) {
       assert.ok(known.includes(l.replace(/ \d+%$/, '')), `unknown phase in "${l}"`);
     }
-    // Nothing comes after the cancel: the worker is gone.
-    const pane = await tab.page.$eval('#output', (p) => p.textContent.length);
-    await new Promise((r) => setTimeout(r, 1500));
-    assert.equal(await tab.page.$eval('#output', (p) => p.textContent.length), pane);
+    // The worker is ended, not merely no longer heard.
+    for (let k = 0; k < 50 && tab.page.workers().length > 0; ++k) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(tab.page.workers().length, 0);
     assert.equal(await tab.page.$eval('#download', (b) => b.disabled), true);
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
