@@ -156,13 +156,17 @@ TEST_P(Run, PromptsAgainForNamesThatDoNotOpenOrCannotBeRead) {
 
 TEST_P(Run, EndOfInputBeforeAFileOpens) {
   FakeFileSystem fs;
-  for (const std::string typed : {"", "\n\n", "missing", "missing\nunreadable \n"}) {
-    const RunResult r = run_with(fs, typed);
-    EXPECT_EQ(r.status, driver::kNoInput) << typed;
-    const std::size_t attempts = typed.empty() || typed == "\n\n" ? 1 : typed == "missing" ? 2 : 3;
+  // What is typed, and the prompts shown: one, and one more after each name that fails.
+  const struct {
+    std::string typed;
+    int prompts;
+  } cases[] = {{"", 1}, {"\n\n", 1}, {"missing", 2}, {"missing\nunreadable \n", 3}};
+  for (const auto& c : cases) {
+    const RunResult r = run_with(fs, c.typed);
+    EXPECT_EQ(r.status, driver::kNoInput) << c.typed;
     std::string expected = kScreen;
-    for (std::size_t k = 0; k < attempts; ++k) expected += kPrompt;
-    EXPECT_EQ(r.output, expected) << typed;
+    for (int k = 0; k < c.prompts; ++k) expected += kPrompt;
+    EXPECT_EQ(r.output, expected) << c.typed;
   }
 }
 

@@ -1,8 +1,7 @@
 // The progress line on Windows: standard error, where it is a console.
 #include <windows.h>
 
-#include <algorithm>
-
+#include "platform/console.h"
 #include "platform/progress.h"
 
 namespace platform {
@@ -18,28 +17,13 @@ bool is_console(DWORD which) {
          ::GetConsoleMode(h, &mode) != 0;
 }
 
-class StderrSink : public ByteSink {
- public:
-  void write(const char* data, std::size_t n) override {
-    const HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
-    while (n > 0) {
-      DWORD put = 0;
-      const DWORD k = static_cast<DWORD>(std::min<std::size_t>(n, 1 << 16));
-      // The line is a courtesy: its loss ends nothing.
-      if (!::WriteFile(h, data, k, &put, nullptr) || put == 0) return;
-      data += put;
-      n -= put;
-    }
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode, Progress::Clock clock) {
   if (!progress_wanted(is_console(STD_OUTPUT_HANDLE), is_console(STD_ERROR_HANDLE), mode)) {
     return std::make_unique<Progress>();
   }
-  return std::make_unique<Progress>(std::make_unique<StderrSink>(), std::move(clock));
+  return std::make_unique<Progress>(standard_error(), std::move(clock));
 }
 
 }  // namespace platform

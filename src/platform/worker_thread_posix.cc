@@ -10,6 +10,26 @@
 
 namespace platform {
 
+namespace {
+
+// Sanitizers keep their own state for a thread at the top of its stack,
+// and refuse (ThreadSanitizer) or warn about (AddressSanitizer) a stack
+// with less room than they want.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define GAUSS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define GAUSS_SANITIZED 1
+#endif
+#endif
+#if defined(GAUSS_SANITIZED)
+constexpr std::size_t kSanitizerRoom = std::size_t{4} << 20;
+#else
+constexpr std::size_t kSanitizerRoom = 0;
+#endif
+
+}  // namespace
+
 // The stack is the worker's own, mapped here and unmapped once the thread
 // is joined: a stack the host makes may stay cached after the join, still
 // counted against an address-space limit.
@@ -32,7 +52,7 @@ WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<
   host_->body = std::move(body);
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   // A guard page below the stack turns an overflow into a fault.
-  const std::size_t bytes = (kStackBytes + page - 1) / page * page + page;
+  const std::size_t bytes = (kStackBytes + kSanitizerRoom + page - 1) / page * page + page;
   void* stack = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (stack == MAP_FAILED) throw std::bad_alloc();
   host_->stack = stack;

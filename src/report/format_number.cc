@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "arith/pow10_table.h"
 #include "arith/uint128.h"
 
 namespace report {
@@ -69,15 +70,7 @@ inline char* put_zeros(char* p, int count) {
   return p + count;
 }
 
-// 10^0 to 10^38, the largest power below 2^128; from 10^20 on as products
-// of two 64-bit powers.
-constexpr std::array<arith::Uint128, 39> kPow10 = [] {
-  std::array<arith::Uint128, 39> t{};
-  t[0] = {0, 1};
-  for (int k = 1; k <= 19; ++k) t[k] = {0, t[k - 1].lo * 10};
-  for (int k = 20; k <= 38; ++k) t[k] = arith::mul_64x64(t[k - 19].lo, t[19].lo);
-  return t;
-}();
+using arith::kPow10Exact;
 
 // An integer of at least 10^18 (the single's exact value m * 2^shift): 18
 // significant digits, the rest zeros, then as many zero decimals as the
@@ -86,7 +79,7 @@ char* put_huge(char* p, std::uint32_t m, int shift) {
   // Exact value, then digit count: 19 at least, 39 at most (below 2^128).
   const arith::Uint128 value = arith::shift_left({0, m}, shift);
   int digits = 19;
-  while (digits < 39 && value >= kPow10[digits]) ++digits;
+  while (digits < 39 && value >= kPow10Exact[digits]) ++digits;
   // Round to 18 significant digits: the 19th decides. No tie can arise: the
   // value is a multiple of 2^36 and a tie at 10^k would need exactly
   // 2^(k-1), k <= 21. The first 19 digits come from at most two divisions
@@ -94,7 +87,7 @@ char* put_huge(char* p, std::uint32_t m, int shift) {
   const int dropped = digits - kMaxSignificant;
   arith::Uint128 first = value;
   for (int k = dropped - 1; k > 0; k -= 19) {
-    first = arith::div_rem(first, kPow10[k < 19 ? k : 19].lo).quotient;
+    first = arith::div_rem(first, kPow10Exact[k < 19 ? k : 19].lo).quotient;
   }
   const std::uint64_t head = first.lo / 10 + (first.lo % 10 >= 5 ? 1 : 0);
   // The head keeps 18 digits: no single lies close enough below a power of

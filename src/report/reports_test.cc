@@ -23,24 +23,32 @@ platform::ThreadPool& pool() {
   return three;
 }
 
-TEST(Reports, ListingOfASystem) {
-  store::System s = testing_support::load("2 1 3\n1 -1 -1.5\n");
-  CapturedConsole out;
-  report::print_listing(out.console(), s, pool(), unshown);
-  EXPECT_EQ(out.text(),
-            "\n"
-            " +2.000000*X0 +1.000000*X1 =3.000000\n"
-            " +1.000000*X0 -1.000000*X1 =-1.500000\n");
-}
-
-TEST(Reports, ListingShowsSignsOfZeros) {
-  store::System s = testing_support::load("0 -0 -0\n-2.98023224e-8 0 0\n");
-  CapturedConsole out;
-  report::print_listing(out.console(), s, pool(), unshown);
-  EXPECT_EQ(out.text(),
-            "\n"
-            " +0.000000*X0 -0.000000*X1 =-0.000000\n"
-            " -0.000000*X0 +0.000000*X1 =0.000000\n");
+// Each equation on its line: every coefficient with its sign, the
+// right-hand side after " =", and the signs of zeros kept.
+TEST(Reports, Listing) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* listing;
+  };
+  const Case cases[] = {
+      {"a system", "2 1 3\n1 -1 -1.5\n",
+       "\n"
+       " +2.000000*X0 +1.000000*X1 =3.000000\n"
+       " +1.000000*X0 -1.000000*X1 =-1.500000\n"},
+      {"zeros of both signs, and a negative that rounds to zero",
+       "0 -0 -0\n-2.98023224e-8 0 0\n",
+       "\n"
+       " +0.000000*X0 -0.000000*X1 =-0.000000\n"
+       " -0.000000*X0 +0.000000*X1 =0.000000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store::System s = testing_support::load(c.file);
+    CapturedConsole out;
+    report::print_listing(out.console(), s, pool(), unshown);
+    EXPECT_EQ(out.text(), c.listing);
+  }
 }
 
 TEST(Reports, ResultReport) {

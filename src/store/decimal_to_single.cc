@@ -3,9 +3,9 @@
 #include <array>
 #include <bit>
 
+#include "arith/pow10_table.h"
 #include "arith/single_midpoint.h"
 #include "arith/soft_extended.h"
-#include "store/pow10_table.h"
 
 namespace store {
 
@@ -17,20 +17,17 @@ constexpr std::uint32_t kInfinityBits = 0x7F800000u;
 // digits < 10^18 < 2^60: from 10^39 up every nonzero product reaches 2^128;
 // below 10^-62 every quotient stays under 2^-149 (10^18 * 10^-63 < 2^-149).
 constexpr std::int64_t kMaxExp10 = 38;
-constexpr std::int64_t kMinExp10 = -kPow10Max;
+constexpr std::int64_t kMinExp10 = -arith::kPow10Max;
 
 // Powers of ten that a double holds exactly.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::int64_t kExactPow10Max = 22;
+constexpr std::int64_t kExactPow10Max = arith::kPow10DoubleMax;
 
 // For k in [-22, 22]: 10^k, exact for k >= 0 and the nearest double to it
 // below, so that the fast path multiplies instead of dividing.
 constexpr auto kScales = [] {
   std::array<double, 2 * kExactPow10Max + 1> scales{};
   for (std::int64_t k = -kExactPow10Max; k <= kExactPow10Max; ++k) {
-    scales[k + kExactPow10Max] = k >= 0 ? kExactPow10[k] : 1.0 / kExactPow10[-k];
+    scales[k + kExactPow10Max] = k >= 0 ? arith::kPow10Double[k] : 1.0 / arith::kPow10Double[-k];
   }
   return scales;
 }();
@@ -72,7 +69,7 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
   // then toward zero from 2^127 (never beyond the largest single, an
   // infinity only from 2^128) and below 2^-149 (a zero), else nearest-even.
   const arith::SoftExtended d = extended(negative, digits, 0);
-  const Pow10& p = kPow10[exp10 >= 0 ? exp10 : -exp10];
+  const arith::Pow10& p = arith::kPow10[exp10 >= 0 ? exp10 : -exp10];
   const arith::SoftExtended scale = extended(false, p.significand, p.exp2);
   const arith::SoftExtended x =
       exp10 >= 0 ? arith::soft_mul(d, scale) : arith::soft_div(d, scale);

@@ -5,12 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/pow10_table.h"
 #include "support/bits.h"
-
-#ifdef GAUSS_HAVE_GMP
-#include "support/gmp_rounding.h"
-#endif
 
 namespace store {
 namespace {
@@ -88,39 +83,6 @@ TEST(DecimalToSingle, SignFlipsOnlyTheSignBit) {
     }
   }
 }
-
-#ifdef GAUSS_HAVE_GMP
-// Each entry of the table is 10^k rounded to nearest-even in 64 bits.
-TEST(Pow10Table, EntriesAreTheRoundedPowers) {
-  mpz_t power, m, twice_rest, half;
-  mpz_inits(power, m, twice_rest, half, nullptr);
-  for (int k = 0; k <= kPow10Max; ++k) {
-    const Pow10& p = kPow10[k];
-    ASSERT_EQ(p.significand >> 63, 1u) << k;
-    // |10^k - significand * 2^exp2| must be at most half a unit, with an
-    // exact tie only for an even significand.
-    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(k));
-    testing_support::set_u64(m, p.significand);
-    if (p.exp2 >= 0) {
-      mpz_mul_2exp(m, m, static_cast<unsigned long>(p.exp2));
-      mpz_sub(twice_rest, power, m);
-      mpz_mul_2exp(twice_rest, twice_rest, 1);
-      mpz_abs(twice_rest, twice_rest);
-      mpz_set_ui(half, 1);
-      mpz_mul_2exp(half, half, static_cast<unsigned long>(p.exp2));  // one unit
-      const int cmp = mpz_cmp(twice_rest, half);
-      EXPECT_TRUE(cmp < 0 || (cmp == 0 && (p.significand & 1) == 0)) << k;
-      if (k <= 27) {
-        EXPECT_EQ(mpz_sgn(twice_rest), 0) << "10^" << k << " is exact";
-      }
-    } else {
-      mpz_mul_2exp(power, power, static_cast<unsigned long>(-p.exp2));
-      EXPECT_EQ(mpz_cmp(power, m), 0) << "10^" << k << " is exact";
-    }
-  }
-  mpz_clears(power, m, twice_rest, half, nullptr);
-}
-#endif
 
 }  // namespace
 }  // namespace store

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arith/pow10_table.h"
 #include "store/decimal_to_single.h"
 
 namespace store {
@@ -44,24 +45,10 @@ struct Mantissa {
   }
 };
 
-// 10^0 to 10^15.
-constexpr std::uint64_t kSmallPow10[] = {1,
-                                         10,
-                                         100,
-                                         1000,
-                                         10000,
-                                         100000,
-                                         1000000,
-                                         10000000,
-                                         100000000,
-                                         1000000000,
-                                         10000000000,
-                                         100000000000,
-                                         1000000000000,
-                                         10000000000000,
-                                         100000000000000,
-                                         1000000000000000};
-constexpr std::uint64_t kTenTo18 = 1000000000000000000;
+// 10^k for the digits of a run, at most 16 of them, and the bound of the
+// kept digits.
+constexpr std::uint64_t pow10(int k) { return arith::kPow10Exact[k].lo; }
+constexpr std::uint64_t kTenTo18 = pow10(kKeptDigits);
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
@@ -131,7 +118,7 @@ DigitRun sixteen_digit_run(const unsigned char* p) {
   if (n < 8) return {n, digits_value(first, n)};
   const std::uint64_t second = load_eight(p + 8);
   const int m = leading_digits(second);
-  return {8 + m, digits_value(first, 8) * kSmallPow10[m] + digits_value(second, m)};
+  return {8 + m, digits_value(first, 8) * pow10(m) + digits_value(second, m)};
 }
 
 // Fast route for a number well inside the block: bytes p[0..kInBlock) may
@@ -158,7 +145,7 @@ const unsigned char* scan_in_block(const unsigned char* p, float* out) {
   // Up to 19 digits write less than 10^19 < 2^64.
   if (fraction.length >= 16 || length == 0 || length > 19) return nullptr;
   p += fraction.length;
-  const std::uint64_t digits = whole.value * kSmallPow10[fraction.length] + fraction.value;
+  const std::uint64_t digits = whole.value * pow10(fraction.length) + fraction.value;
   // Below 10^18 at most 18 digits are significant: all of them are kept.
   if (digits >= kTenTo18) return nullptr;
   std::int64_t exp10 = -fraction.length;
@@ -219,7 +206,7 @@ class Cursor {
     const int zeros = std::min(n, first_nonzero_byte(w ^ 0x30 * kOnes));
     const int kept = m.digits == 0 ? n - zeros : m.kept + n;
     if (kept > kKeptDigits) return false;
-    m.digits = m.digits * kSmallPow10[n] + digits_value(w, n);
+    m.digits = m.digits * pow10(n) + digits_value(w, n);
     m.kept = kept;
     if (after_point) m.exp10 -= n;
     m.any_digit = true;

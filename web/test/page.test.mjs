@@ -1,0 +1,403 @@
+// The page in a real browser (headless Chromium through puppeteer-core): every
+// whole-run case of tests/e2e/cases, its output compared byte for byte with the
+// case's expected output; a file of 2 MB compared with the command line's
+// output for it; the page opened from the file system and from a server; a
+// dropped file; the download with both line ends, the progress, Cancel; the
+// keyboard, the controls' names, contrast and a phone's width; a screenshot.
+//
+// Settings (environment): GAUSS_PAGE the built page's folder (build-web/page),
+// GAUSS_NATIVE the command-line program (build/gauss), CHROMIUM the browser
+// (else chromium on PATH), GAUSS_ARTIFACTS where the screenshot goes
+// (build-web/artifacts).
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { largeSystem, launchBrowser, pageDir, root } from './browser.mjs';
+
+const casesDir = path.join(root, 'tests/e2e/cases');
+const native = path.resolve(process.env.GAUSS_NATIVE || path.join(root, 'build/gauss'));
+const artifacts = path.resolve(process.env.GAUSS_ARTIFACTS || path.join(root, 'build-web/artifacts'));
+
+let browser;
+let server;
+let serverUrl;
+let scratch; // a folder for this run's files
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: run tools/web`);
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gauss-page-'));
+  browser = await launchBrowser(path.join(scratch, 'profile'));
+  // A plain static server on the loopback address, for the served page.
+  server = http.createServer((req, res) => {
+    const name = path.join(pageDir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    const file = name.endsWith(path.sep) ? path.join(name, 'index.html') : name;
+    if (!file.startsWith(pageDir) || !fs.existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  serverUrl = `http://127.0.0.1:${server.address().port}/`;
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const fileUrl = () => pathToFileURL(path.join(pageDir, 'index.html')).href;
+
+// A fresh tab on the page, downloads going to a folder of its own.
+async function openPage(url = fileUrl()) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url, { waitUntil: 'load' });
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true,
+  });
+  return { page, cdp, downloads, errors };
+}
+
+// Clicks Download with the line ends chosen and returns the file's bytes.
+async function download(tab, lineEnds) {
+  await tab.page.click(`input[name="line-ends"][value="${lineEnds}"]`);
+  const done = new Promise((resolve, reject) => {
+    const on = (e) => {
+      if (e.state === 'completed') {
+        tab.cdp.off('Browser.downloadProgress', on);
+        resolve(e.guid);
+      } else if (e.state === 'canceled') {
+        reject(new Error('download canceled'));
+      }
+    };
+    tab.cdp.on('Browser.downloadProgress', on);
+  });
+  await tab.page.click('#download');
+  const guid = await done;
+  return fs.readFileSync(path.join(tab.downloads, guid));
+}
+
+// Gives the page the file through its picker and waits for the run's end:
+// the exit status the page shows and its summary line.
+async function runThroughPicker(tab, file, timeout = 120000) {
+  const input = await tab.page.$('#file-input');
+  await input.uploadFile(file);
+  await tab.page.waitForFunction(
+    () => document.getElementById('summary').hasAttribute('data-status'), { timeout });
+  return tab.page.$eval('#summary', (s) => ({ status: s.dataset.status, text: s.textContent }));
+}
+
+// A run through the page's own runner, for dialogues other than typing the
+// name once: files maps names to bytes, typed is what is typed.
+async function runThroughRunner(tab, files, typed) {
+  const b64 = (buf) => Buffer.from(buf).toString('base64');
+  const result = await tab.page.evaluate((files, typed) => new Promise((resolve) => {
+    const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
+    const chunks = [];
+    gaussRunner.start({
+      files: files.map(([name, data]) => ({ name, data: new Blob([bytes(data)]) })),
+      typed: bytes(typed),
+    }, {
+      output: (m) => chunks.push(m.bytes),
+      done: async (m) => {
+        const all = new Uint8Array(await new Blob(chunks).arrayBuffer());
+        let s = '';
+        for (let i = 0; i < all.length; i += 8192) s += String.fromCharCode(...all.subarray(i, i + 8192));
+        resolve({ status: String(m.status), out: btoa(s) });
+      },
+      failed: (m) => resolve({ status: 'failed', out: '', message: m.message }),
+    });
+  }), Object.entries(files).map(([n, d]) => [n, b64(d)]), b64(typed));
+  return { status: result.status, out: Buffer.from(result.out, 'base64'), message: result.message };
+}
+
+// Where two outputs first differ, for the failure message.
+function firstDifference(expected, actual) {
+  let i = 0;
+  while (i < expected.length && i < actual.length && expected[i] === actual[i]) ++i;
+  const show = (b) => JSON.stringify(b.subarray(Math.max(0, i - 40), i + 40).toString('latin1'));
+  return `lengths ${expected.length} and ${actual.length}, first difference at byte ${i}:\n` +
+         `expected ${show(expected)}\nactual   ${show(actual)}`;
+}
+
+function assertSameBytes(actual, expected, what) {
+  assert.ok(expected.equals(actual), `${what}: ${firstDifference(expected, actual)}`);
+}
+
+// The case's run folder, made as the command-line runner makes it: the
+// system file copied, the setup script run there.
+function caseFiles(dir) {
+  const run = fs.mkdtempSync(path.join(scratch, 'case-'));
+  if (fs.existsSync(path.join(dir, 'system'))) fs.copyFileSync(path.join(dir, 'system'), path.join(run, 'system'));
+  if (fs.existsSync(path.join(dir, 'setup'))) execFileSync('sh', [path.join(dir, 'setup')], { cwd: run });
+  return run;
+}
+
+// The regular files of a run folder by name. A folder becomes nothing: a
+// name that is not a file opens as little as one that is absent.
+function filesOf(run) {
+  const files = {};
+  for (const name of fs.readdirSync(run)) {
+    const p = path.join(run, name);
+    if (fs.statSync(p).isFile()) files[name] = fs.readFileSync(p);
+  }
+  return files;
+}
+
+const cases = fs.readdirSync(casesDir).filter((d) => fs.statSync(path.join(casesDir, d)).isDirectory()).sort();
+
+describe('every whole-run case', () => {
+  let tab;
+  before(async () => {
+    tab = await openPage();
+  });
+  after(async () => {
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  for (const name of cases) {
+    test(name, async () => {
+      const dir = path.join(casesDir, name);
+      const typed = fs.readFileSync(path.join(dir, 'stdin'));
+      const expected = fs.readFileSync(path.join(dir, 'stdout'));
+      const status = fs.readFileSync(path.join(dir, 'status'), 'utf8').trim();
+      const run = caseFiles(dir);
+      if (typed.toString('latin1') === 'system\n' && fs.existsSync(path.join(run, 'system'))) {
+        // As a user runs it: the file picked, the output downloaded.
+        const shown = await runThroughPicker(tab, path.join(run, 'system'));
+        assert.equal(shown.status, status, shown.text);
+        assertSameBytes(await download(tab, 'lf'), expected, name);
+      } else {
+        const got = await runThroughRunner(tab, filesOf(run), typed);
+        assert.equal(got.status, status, got.message);
+        assertSameBytes(got.out, expected, name);
+      }
+    });
+  }
+});
+
+describe('the page', () => {
+  test('offers CR LF line ends, and says N and the check in its summary', async () => {
+    const tab = await openPage();
+    const dir = path.join(casesDir, 'general_four_equations');
+    const shown = await runThroughPicker(tab, path.join(caseFiles(dir), 'system'));
+    // The check of the expected output: 0.599994 against 0.600000, and so on;
+    // the third line's gap, 0.000021, is the largest.
+    assert.equal(shown.text, 'N = 4: solved. Largest difference in the check 0.000021 (equation 3).');
+    const lf = fs.readFileSync(path.join(dir, 'stdout'));
+    const crlf = Buffer.from(lf.toString('latin1').replace(/\n/g, '\r\n'), 'latin1');
+    assertSameBytes(await download(tab, 'crlf'), crlf, 'CR LF download');
+    assertSameBytes(await download(tab, 'lf'), lf, 'LF download after it');
+    // A small output is shown whole.
+    assert.equal(await tab.page.$eval('#output', (p) => p.textContent), lf.toString('latin1'));
+
+    fs.mkdirSync(artifacts, { recursive: true });
+    const shot = path.join(artifacts, 'page.png');
+    await tab.page.setViewport({ width: 900, height: 1000 });
+    await tab.page.screenshot({ path: shot, fullPage: true });
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+    // Not blank: the browser's own decoder counts the picture's colours
+    // and the pixels that differ from the page's ground.
+    const viewer = await browser.newPage();
+    const seen = await viewer.evaluate(async (data) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const colours = new Set();
+      let inked = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+        if (px[i] + px[i + 1] + px[i + 2] < 600) ++inked;
+      }
+      return { colours: colours.size, inked: inked / (px.length / 4), width: c.width };
+    }, fs.readFileSync(shot).toString('base64'));
+    await viewer.close();
+    assert.equal(seen.width, 900);
+    assert.ok(seen.colours > 20, `${seen.colours} colours`);
+    assert.ok(seen.inked > 0.01, `${seen.inked} of the pixels inked`);
+  });
+
+  test('takes a dropped file', async () => {
+    const tab = await openPage();
+    const dir = path.join(casesDir, 'exchange_with_later');
+    await tab.page.evaluate((b64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'my system.txt'));
+      const zone = document.getElementById('drop-zone');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+    }, fs.readFileSync(path.join(dir, 'system')).toString('base64'));
+    await tab.page.waitForFunction(() => document.getElementById('summary').hasAttribute('data-status'));
+    // A name with a blank in it is still one file.
+    assert.equal(await tab.page.$eval('#summary', (s) => s.dataset.status), '0');
+    assertSameBytes(await download(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), 'dropped file');
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('works by keyboard, names its controls, and fits a phone', async () => {
+    const tab = await openPage();
+    await tab.page.setViewport({ width: 360, height: 740 });
+    await runThroughPicker(tab, path.join(caseFiles(path.join(casesDir, 'sixteen_lines')), 'system'));
+    // Tab goes through every control in the order they read, skipping the
+    // Cancel button of a finished run.
+    const order = [];
+    for (let k = 0; k < 4; ++k) {
+      await tab.page.keyboard.press('Tab');
+      order.push(await tab.page.evaluate(() => {
+        const e = document.activeElement;
+        return e.id || `${e.name}=${e.value}`;
+      }));
+    }
+    assert.deepEqual(order, ['file-input', 'output', 'line-ends=lf', 'download']);
+    // The arrow keys choose the line ends.
+    await tab.page.focus('input[name="line-ends"][value="lf"]');
+    await tab.page.keyboard.press('ArrowRight');
+    assert.equal(await tab.page.$eval('input[value="crlf"]', (r) => r.checked), true);
+    const names = await tab.page.evaluate(() => {
+      const named = (e) => [...(e.labels || [])].map((l) => l.textContent.trim()).join(' ') ||
+        e.getAttribute('aria-label') || e.textContent.trim();
+      return [...document.querySelectorAll('input, button, progress')].map(named);
+    });
+    // The progress bar is named by what it shows.
+    assert.match(names[1], /^Finished in \d+\.\d\d s$/);
+    assert.deepEqual(names.filter((_, i) => i !== 1), ['Choose a system file', 'Cancel',
+      'LF line ends (Linux, macOS)', 'CR LF line ends (Windows, DOS)', 'Download']);
+    // Nothing wider than the phone but the output pane, which scrolls itself.
+    assert.ok(await tab.page.evaluate(() => document.documentElement.scrollWidth <= 360));
+    // Text against its ground, by the contrast formula of the accessibility
+    // guidelines: at least 7:1 for the body, the summary and the output.
+    const ratios = await tab.page.evaluate(() => {
+      const lum = (rgb) => {
+        const [r, g, b] = rgb.match(/\d+/g).slice(0, 3).map((v) => {
+          const c = Number(v) / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ground = (e) => {
+        for (; e; e = e.parentElement) {
+          const c = getComputedStyle(e).backgroundColor;
+          if (!/rgba\(.*, 0\)$/.test(c) && c !== 'transparent') return c;
+        }
+        return 'rgb(255, 255, 255)';
+      };
+      return ['body', '#summary', '#output', 'header p', '#download'].map((sel) => {
+        const e = document.querySelector(sel);
+        const [a, b] = [lum(getComputedStyle(e).color), lum(ground(e))].sort((x, y) => y - x);
+        return [sel, (a + 0.05) / (b + 0.05)];
+      });
+    });
+    for (const [sel, ratio] of ratios) assert.ok(ratio >= 7, `${sel}: contrast ${ratio.toFixed(2)}`);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('served by a static server, gives the same bytes', async () => {
+    const tab = await openPage(serverUrl);
+    for (const name of ['sixteen_lines', 'zero_pivot']) {
+      const dir = path.join(casesDir, name);
+      const shown = await runThroughPicker(tab, path.join(caseFiles(dir), 'system'));
+      assert.equal(shown.status, fs.readFileSync(path.join(dir, 'status'), 'utf8').trim());
+      assertSameBytes(await download(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), name);
+    }
+    assert.match(await tab.page.$eval('#summary', (s) => s.textContent), /^N = 2: Solution is not exist/);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('reads a file with CR LF line ends and a ^Z, as DOS text', async () => {
+    // The system of sixteen_lines, its lines ended by CR LF, then ^Z and
+    // an equation the run must never see.
+    const file = path.join(scratch, 'dos-text');
+    fs.writeFileSync(file, '2 1 3\r\n1 -1 0\r\n\x1a5 5 5\r\n', 'latin1');
+    const tab = await openPage();
+    const shown = await runThroughPicker(tab, file);
+    assert.equal(shown.status, '0');
+    assertSameBytes(await download(tab, 'lf'),
+      fs.readFileSync(path.join(casesDir, 'sixteen_lines/stdout')), 'CR LF and ^Z');
+    await tab.page.close();
+  });
+
+  test('a 2 MB system gives the command line\'s output, shown in part', async () => {
+    assert.ok(fs.existsSync(native), `no command-line program at ${native}; set GAUSS_NATIVE`);
+    const file = path.join(scratch, 'large');
+    fs.writeFileSync(file, largeSystem(600));
+    assert.ok(fs.statSync(file).size >= 2e6);
+    const cli = spawnSync(native, [], {
+      cwd: scratch, input: 'large\n', maxBuffer: 1 << 28, env: { ...process.env, GAUSS_PROGRESS: '0' },
+    });
+    assert.equal(cli.status, 0);
+    assert.ok(cli.stdout.length > 16e6, `${cli.stdout.length} bytes of output`);
+
+    const tab = await openPage();
+    const shown = await runThroughPicker(tab, file, 600000);
+    assert.equal(shown.status, '0');
+    assert.match(shown.text, /^N = 600: solved\. Largest difference in the check /);
+    // The pane holds the two ends only, so the page never lays out 16 MB.
+    const pane = await tab.page.$eval('#output', (p) => p.textContent);
+    assert.ok(pane.length < 600 * 1024, `${pane.length} characters in the pane`);
+    assert.match(pane, /bytes not shown here/);
+    assert.ok(pane.endsWith(cli.stdout.subarray(cli.stdout.length - 1000).toString('latin1')));
+    assertSameBytes(await download(tab, 'lf'), cli.stdout, 'the 2 MB system');
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('shows the progress phases and cancels a run', async () => {
+    const file = path.join(scratch, 'long');
+    // Long enough to be cancelled well before its end on any machine.
+    fs.writeFileSync(file, largeSystem(2000));
+    const tab = await openPage();
+    // Every label the progress bar shows, as it shows it.
+    await tab.page.evaluate(() => {
+      window.labels = [];
+      const label = document.getElementById('progress-label');
+      new MutationObserver(() => window.labels.push(label.textContent))
+        .observe(label, { childList: true, characterData: true, subtree: true });
+    });
+    const input = await tab.page.$('#file-input');
+    await input.uploadFile(file);
+    // The line shows a second into the run, as on a terminal.
+    await tab.page.waitForFunction(() => window.labels.some((l) => /^[a-z ]+ \d+%$/.test(l)), { timeout: 120000 });
+    assert.equal(await tab.page.$eval('#cancel', (b) => b.disabled), false);
+    assert.equal(tab.page.workers().length, 1);
+    await tab.page.click('#cancel');
+    const summary = await tab.page.$eval('#summary', (s) => s.dataset.status);
+    assert.equal(summary, 'cancelled');
+    const phases = await tab.page.evaluate(() => window.labels);
+    const known = ['counting the equations', 'reading the system', 'printing the system',
+      'eliminating', 'printing the triangular system', 'reading the system again', 'printing the check'];
+    for (const l of phases.filter((l) => /\d+%$/.test(l))) {
+      assert.ok(known.includes(l.replace(/ \d+%$/, '')), `unknown phase in "${l}"`);
+    }
+    // The worker is ended, not merely no longer heard.
+    for (let k = 0; k < 50 && tab.page.workers().length > 0; ++k) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(tab.page.workers().length, 0);
+    assert.equal(await tab.page.$eval('#download', (b) => b.disabled), true);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+});

@@ -1,0 +1,55 @@
+// The worker's side of a run. The page sends one message,
+//   { files: [{ name, data: Blob }], typed: String or Uint8Array }
+// and the worker answers with
+//   { type: 'output', bytes }      standard output, as it is written
+//   { type: 'progress', phase, percent }   the progress line: percent is
+//                                  null where the phase has no amount, and
+//                                  phase empty where the line was cleared
+//   { type: 'done', status, summary, seconds }
+//   { type: 'failed', message }    the module could not run at all
+// A worker runs once; the page makes a new one for the next run, and ends
+// this one to cancel.
+'use strict';
+
+let gaussSummary = null;
+
+// Called by the module for each write of standard output.
+function gaussOutput(bytes) {
+  gaussSummary.add(bytes);
+  postMessage({ type: 'output', bytes }, [bytes.buffer]);
+}
+
+// Called by the module for each write of the progress line: "\r", the
+// phase, then its percentage where known; blanks between two "\r" clear it.
+function gaussProgress(bytes) {
+  const text = String.fromCharCode.apply(null, bytes);
+  const shown = text.split('\r').map((s) => s.trim()).filter((s) => s !== '').pop() || '';
+  const m = /^(.*?)\s+(\d+)%$/.exec(shown);
+  postMessage({
+    type: 'progress',
+    phase: m ? m[1] : shown,
+    percent: m ? Number(m[2]) : null,
+  });
+}
+
+onmessage = async (event) => {
+  try {
+    const { files, typed } = event.data;
+    const gauss = await createGauss();
+    // One thread: more need a page served with cross-origin isolation.
+    gauss.ENV.GAUSS_THREADS = '1';
+    gauss.FS.mkdir('/run');
+    gauss.FS.mount(gauss.FS.filesystems.WORKERFS, { blobs: files }, '/run');
+    gauss.FS.chdir('/run');
+    const input = typeof typed === 'string' ? new TextEncoder().encode(typed) : typed;
+    const at = gauss._malloc(input.length + 1);
+    gauss.HEAPU8.set(input, at);
+    gaussSummary = new OutputSummary();
+    const started = performance.now();
+    const status = gauss._gauss_run(at, input.length);
+    const seconds = (performance.now() - started) / 1000;
+    postMessage({ type: 'done', status, summary: gaussSummary.finish(status), seconds });
+  } catch (e) {
+    postMessage({ type: 'failed', message: String(e && e.message ? e.message : e) });
+  }
+};
