@@ -10,6 +10,7 @@
 
 namespace platform {
 
+#if !defined(__EMSCRIPTEN__)
 namespace {
 
 // Sanitizers keep their own state for a thread at the top of its stack,
@@ -29,6 +30,7 @@ constexpr std::size_t kSanitizerRoom = 0;
 #endif
 
 }  // namespace
+#endif
 
 // The stack is the worker's own, mapped here and unmapped once the thread
 // is joined: a stack the host makes may stay cached after the join, still
@@ -50,6 +52,12 @@ struct WorkerThread::Host {
 
 WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<Host>()) {
   host_->body = std::move(body);
+#if defined(__EMSCRIPTEN__)
+  // A build for the browser has threads only where the page is isolated,
+  // and no stack of its own to give one.
+  const int error = pthread_create(&host_->id, nullptr, &Host::start, host_.get());
+  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+#else
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   // A guard page below the stack turns an overflow into a fault.
   const std::size_t bytes = (kStackBytes + kSanitizerRoom + page - 1) / page * page + page;
@@ -66,6 +74,7 @@ WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<
     pthread_attr_destroy(&attr);
   }
   if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+#endif
 }
 
 WorkerThread::~WorkerThread() { pthread_join(host_->id, nullptr); }
