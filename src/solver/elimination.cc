@@ -14,9 +14,6 @@ namespace solver {
 
 namespace {
 
-// Columns of a tile: a panel's tile of widened pivots (32 x 256 doubles,
-// 64 KiB) stays in a core's second-level cache while the rows below pass.
-constexpr std::int64_t kTileColumns = 256;
 // Rows below a panel are split into parts of at least this many, and into
 // many parts per thread, so that the last parts of a panel, and a thread
 // the machine holds up, keep the others waiting little (measured: 16 per
@@ -38,19 +35,21 @@ std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; 
 }  // namespace
 
 bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel kernel,
-               platform::Progress* progress) {
+               platform::Progress* progress, Blocking blocking) {
   const std::int64_t n = system.n();
   if (n == 0) return true;
   const std::int64_t stride = system.stride();
   const std::int64_t end = ceil_div(n, store::System::kLineEntries) * store::System::kLineEntries;
-  const auto widened = aligned_doubles(kPanelPivots * stride);
-  std::vector<double> multipliers(static_cast<std::size_t>(n * kPanelPivots));
+  const int pivots = blocking.panel_pivots;
+  const std::int64_t tile_columns = blocking.tile_columns;
+  const auto widened = aligned_doubles(pivots * stride);
+  std::vector<double> multipliers(static_cast<std::size_t>(n * pivots));
   const auto tile_finite =
-      std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, kTileColumns)));
+      std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, tile_columns)));
 
-  for (std::int64_t k0 = 0; k0 < n; k0 += kPanelPivots) {
-    const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, n);
-    Panel panel{k0, 0, k0 + kPanelPivots, end, multipliers.data(), widened.get(), stride};
+  for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
+    const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
+    Panel panel{k0, pivots, 0, k0 + pivots, end, multipliers.data(), widened.get(), stride};
     panel.count = factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
@@ -58,7 +57,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
       // part. Parts are taken in order, so a part below finds every tile
       // taken; it forms its multipliers, which need no tile, and waits for
       // the tiles only before its own trailing update.
-      const std::int64_t tiles = ceil_div(end - panel.split, kTileColumns);
+      const std::int64_t tiles = ceil_div(end - panel.split, tile_columns);
       const std::int64_t rows = n - last;
       const std::int64_t parts = std::max<std::int64_t>(
           1, std::min(ceil_div(rows, kMinPartRows), pool.size() * kPartsPerThread));
@@ -68,9 +67,9 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
       std::atomic<std::int64_t> tiles_done{0};
       pool.run(tiles + row_parts, [&](std::int64_t part) {
         if (part < tiles) {
-          const std::int64_t from = panel.split + part * kTileColumns;
+          const std::int64_t from = panel.split + part * tile_columns;
           tile_finite[static_cast<std::size_t>(part)] =
-              update_panel_columns(system, panel, kernel, from, std::min(from + kTileColumns, end));
+              update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
           tiles_done.fetch_add(1, std::memory_order_release);
           return;
         }
@@ -78,7 +77,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
         const std::int64_t stop = std::min(first + part_rows, n);
         form_multipliers(system, panel, first, stop);
         while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
-        update_trailing(system, panel, kernel, first, stop, kTileColumns, tile_finite.get());
+        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_finite.get());
       });
     }
     if (panel.count < last - k0) return false;

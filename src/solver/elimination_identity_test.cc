@@ -3,9 +3,12 @@
 // a (padding included), b and x, and the same stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +17,6 @@
 #include "solver/back_substitution.h"
 #include "solver/block_kernel.h"
 #include "solver/elimination.h"
-#include "solver/panel_update.h"
 #include "solver/reference_elimination.h"
 #include "support/random_singles.h"
 #include "support/store_fixture.h"
@@ -123,6 +125,23 @@ Maker zero_pivot_at(std::int64_t at) {
   };
 }
 
+// Pivot equation 0 holds +inf in column `at`, pivot equation 1 a NaN of
+// its own there (positive, with a payload), and every equation below +inf
+// there too, with a positive first entry: pivot 0 turns each infinity
+// below into inf - inf, the x87's negative default NaN, which then meets
+// pivot 1's NaN. Which of two NaNs comes out is the x87's rule, not a
+// vector unit's, so the tile holding column `at` must take the exact
+// route, whichever tile of the panel that is.
+Maker nans_meet_at(std::int64_t at) {
+  return [at](store::System& s, RandomSingles& rnd) {
+    dominant(s, rnd);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t i = 1; i < s.n(); ++i) s.a(i)[0] = std::abs(s.a(i)[0]) + 1.0f;
+    for (std::int64_t i = 0; i < s.n(); ++i) s.a(i)[at] = inf;
+    s.a(1)[at] = std::bit_cast<float>(0x7FC12345u);
+  };
+}
+
 void expect_same(const store::System& want, const store::System& got, const std::string& what) {
   for (std::int64_t i = 0; i < want.n(); ++i) {
     for (std::int64_t j = 0; j < want.stride(); ++j) {
@@ -142,20 +161,54 @@ store::System copy(const store::System& s) {
   return c;
 }
 
-// Every kernel and thread count on one system.
+// A kernel that checks what elimination tells it, whether every panel
+// entry it may read is finite (a vector kernel trusts that to keep the
+// x87's rules for infinities and NaN), and then does the scalar kernel's
+// work. Counts its calls by what it was told, and those told wrong.
+struct Told {
+  std::atomic<std::int64_t> finite{0}, not_finite{0}, wrong{0};
+};
+Told told;
+
+void checking_kernel(const solver::RowGroup& group, const solver::PanelRows& panel,
+                     std::int64_t from, std::int64_t to) {
+  bool finite = true;
+  for (int p = 0; p < panel.count; ++p) {
+    const double* const pivot = panel.values + p * panel.stride;
+    for (std::int64_t j = from; j < to; ++j) finite &= std::isfinite(pivot[j]);
+  }
+  std::atomic<std::int64_t>& count =
+      panel.finite != finite ? told.wrong : finite ? told.finite : told.not_finite;
+  count.fetch_add(1, std::memory_order_relaxed);
+  solver::update_block_scalar(group, panel, from, to);
+}
+
+// The default blocking, and small ones that cross many panels and tiles at
+// small N: tiles narrower than a panel, and panels that are no power of 2.
+constexpr solver::Blocking kBlockings[] = {{}, {16, 16}, {48, 32}};
+
+// Every kernel, thread count and blocking on one system.
 void check_system(const store::System& original, const std::string& what) {
   store::System want = copy(original);
   const bool ok = solver::eliminate_reference(want);
   if (ok) solver::back_substitute(want);
   const int most = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
-  for (const solver::NamedKernel& k : solver::available_kernels()) {
+  std::vector<solver::NamedKernel> kernels(solver::available_kernels().begin(),
+                                           solver::available_kernels().end());
+  kernels.push_back({"checking", checking_kernel});
+  for (const solver::NamedKernel& k : kernels) {
     for (int threads : {1, 2, 3, most}) {
       platform::ThreadPool pool(threads);
-      store::System got = copy(original);
-      const std::string label = what + ", " + k.name + ", " + std::to_string(threads) + " threads";
-      ASSERT_EQ(solver::eliminate(got, pool, k.kernel), ok) << label;
-      if (ok) solver::back_substitute(got);
-      expect_same(want, got, label);
+      for (const solver::Blocking& blocking : kBlockings) {
+        store::System got = copy(original);
+        const std::string label = what + ", " + k.name + ", " + std::to_string(threads) +
+                                  " threads, panels of " + std::to_string(blocking.panel_pivots) +
+                                  ", tiles of " + std::to_string(blocking.tile_columns);
+        ASSERT_EQ(solver::eliminate(got, pool, k.kernel, nullptr, blocking), ok) << label;
+        if (ok) solver::back_substitute(got);
+        expect_same(want, got, label);
+        ASSERT_EQ(told.wrong.load(), 0) << label;
+      }
     }
   }
 }
@@ -171,7 +224,7 @@ void check_sizes(const Maker& make, const std::string& name,
   }
 }
 
-constexpr std::int64_t P = solver::kPanelPivots;
+constexpr std::int64_t P = solver::Blocking{}.panel_pivots;
 
 TEST(EliminationIdentity, RandomSystems) {
   check_sizes(dominant, "dominant", {1, 2, 3, 5, 17, P - 1, P, P + 1, 2 * P + 3, 150, 257}, 1);
@@ -186,6 +239,13 @@ TEST(EliminationIdentity, AdversarialSystems) {
     check_sizes(traps_at(at), "traps at pivot " + std::to_string(at), {at + 2, at + 19, at + 70},
                 6 + at);
   }
+}
+
+TEST(EliminationIdentity, NaNsMeetInALateTile) {
+  const std::int64_t not_finite = told.not_finite.load();
+  check_sizes(nans_meet_at(40), "NaNs meet at column 40", {70}, 7);
+  check_sizes(nans_meet_at(290), "NaNs meet at column 290", {300}, 8);
+  EXPECT_GT(told.not_finite.load(), not_finite);
 }
 
 TEST(EliminationIdentity, ZeroPivotAtFirstMiddleAndLastStep) {

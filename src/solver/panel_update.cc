@@ -29,7 +29,7 @@ bool widen(const float* row, double* widened, std::int64_t from, std::int64_t to
 
 int factor_panel(store::System& system, const Panel& panel) {
   const std::int64_t k0 = panel.first;
-  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
+  const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
   const std::int64_t columns = split_columns(system, panel);
   float* const b = system.b();
   int count = 0;
@@ -40,7 +40,7 @@ int factor_panel(store::System& system, const Panel& panel) {
     for (std::int64_t i = k + 1; i < last; ++i) {
       float* const row = system.a(i);
       const float m = arith::ext_div(row[k], pivot);
-      panel.multipliers[i * kPanelPivots + count] = m;
+      panel.multipliers[i * panel.size + count] = m;
       update_row(row, pivot_row, m, k, columns);
       b[i] = arith::ext_sub_mul(b[i], b[k], m);
     }
@@ -51,13 +51,13 @@ int factor_panel(store::System& system, const Panel& panel) {
 bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
                           std::int64_t from, std::int64_t to) {
   const std::int64_t k0 = panel.first;
-  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
+  const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
   bool finite = true;
   for (std::int64_t i = k0; i < last; ++i) {
     const int p = static_cast<int>(i - k0);
     const int pivots = std::min(p, panel.count);
     if (pivots > 0) {
-      const RowGroup group{{system.a(i)}, {panel.multipliers + i * kPanelPivots}, 1};
+      const RowGroup group{{system.a(i)}, {panel.multipliers + i * panel.size}, 1};
       kernel(group, PanelRows{panel.widened, panel.stride, pivots, finite, system.n()}, from, to);
     }
     if (p < panel.count) finite &= widen(system.a(i), panel.widened + p * panel.stride, from, to);
@@ -72,7 +72,7 @@ void form_multipliers(store::System& system, const Panel& panel, std::int64_t fi
   float* const b = system.b();
   for (std::int64_t i = first_row; i < last_row; ++i) {
     float* const row = system.a(i);
-    double* const m = panel.multipliers + i * kPanelPivots;
+    double* const m = panel.multipliers + i * panel.size;
     for (int p = 0; p < panel.count; ++p) {
       const std::int64_t k = k0 + p;
       const float* const pivot_row = system.a(k);
@@ -96,7 +96,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
       group.count = static_cast<int>(std::min<std::int64_t>(kGroupRows, last_row - i));
       for (int r = 0; r < group.count; ++r) {
         group.rows[r] = system.a(i + r);
-        group.multipliers[r] = panel.multipliers + (i + r) * kPanelPivots;
+        group.multipliers[r] = panel.multipliers + (i + r) * panel.size;
       }
       kernel(group, rows, from, to);
     }

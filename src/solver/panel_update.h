@@ -3,7 +3,7 @@
 // pivot after pivot.
 //
 // A panel's pivots k0 .. k0 + count - 1 split each equation's columns at
-// `split` (k0 + kPanelPivots). The columns before it hold every entry a
+// `split` (k0 plus the panel's size). The columns before it hold every entry a
 // multiplier is formed from, and are updated one step at a time, so each
 // multiplier M = a[i][k] / a[k][k] sees a[i][k] after the pivots before k;
 // the columns from it on take all of the panel's steps at once, by a block
@@ -18,17 +18,14 @@
 
 namespace solver {
 
-// Pivots in a panel: a multiple of 16, so the split column starts a cache
-// line.
-constexpr int kPanelPivots = 32;
-
 // One panel as the phases after its own factoring see it.
 struct Panel {
   std::int64_t first;  // k0
+  int size;            // pivots k0 .. k0 + size - 1, fewer where N ends first; a multiple of 16
   int count;           // pivots applied: up to the first zero pivot
-  std::int64_t split;  // first column the block kernel updates
+  std::int64_t split;  // first column the block kernel updates: k0 + size
   std::int64_t end;    // columns the kernel updates end here (N rounded up to 16)
-  // Multipliers: equation i takes pivot k0 + p with multipliers[i * kPanelPivots + p].
+  // Multipliers: equation i takes pivot k0 + p with multipliers[i * size + p].
   double* multipliers;
   // Pivot rows widened: pivot k0 + p's entry in column j at widened[p * stride + j].
   double* widened;
