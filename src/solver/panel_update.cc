@@ -25,24 +25,29 @@ bool widen(const float* row, double* widened, std::int64_t from, std::int64_t to
   return finite;
 }
 
+// One elimination step in the columns before the split: equation i takes
+// pivot k in columns [k, columns) and in b. Returns the multiplier.
+float take_pivot(store::System& system, std::int64_t i, std::int64_t k, std::int64_t columns) {
+  float* const row = system.a(i);
+  const float* const pivot_row = system.a(k);
+  const float M = arith::ext_div(row[k], pivot_row[k]);
+  update_row(row, pivot_row, M, k, columns);
+  float* const b = system.b();
+  b[i] = arith::ext_sub_mul(b[i], b[k], M);
+  return M;
+}
+
 }  // namespace
 
 int factor_panel(store::System& system, const Panel& panel) {
   const std::int64_t k0 = panel.first;
   const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
   const std::int64_t columns = split_columns(system, panel);
-  float* const b = system.b();
   int count = 0;
   for (std::int64_t k = k0; k < last; ++k, ++count) {
-    const float* const pivot_row = system.a(k);
-    const float pivot = pivot_row[k];
-    if (pivot == 0.0f) break;
+    if (system.a(k)[k] == 0.0f) break;
     for (std::int64_t i = k + 1; i < last; ++i) {
-      float* const row = system.a(i);
-      const float m = arith::ext_div(row[k], pivot);
-      panel.multipliers[i * panel.size + count] = m;
-      update_row(row, pivot_row, m, k, columns);
-      b[i] = arith::ext_sub_mul(b[i], b[k], m);
+      panel.multipliers[i * panel.size + count] = take_pivot(system, i, k, columns);
     }
   }
   return count;
@@ -67,19 +72,10 @@ bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel
 
 void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
                       std::int64_t last_row) {
-  const std::int64_t k0 = panel.first;
   const std::int64_t columns = split_columns(system, panel);
-  float* const b = system.b();
   for (std::int64_t i = first_row; i < last_row; ++i) {
-    float* const row = system.a(i);
-    double* const m = panel.multipliers + i * panel.size;
     for (int p = 0; p < panel.count; ++p) {
-      const std::int64_t k = k0 + p;
-      const float* const pivot_row = system.a(k);
-      const float mk = arith::ext_div(row[k], pivot_row[k]);
-      m[p] = mk;
-      update_row(row, pivot_row, mk, k, columns);
-      b[i] = arith::ext_sub_mul(b[i], b[k], mk);
+      panel.multipliers[i * panel.size + p] = take_pivot(system, i, panel.first + p, columns);
     }
   }
 }
