@@ -44,13 +44,15 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   const std::int64_t tile_columns = blocking.tile_columns;
   const auto widened = aligned_doubles(pivots * stride);
   std::vector<double> multipliers(static_cast<std::size_t>(n * pivots));
-  const auto tile_finite =
-      std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, tile_columns)));
+  const auto tile_facts =
+      std::make_unique<TileFacts[]>(static_cast<std::size_t>(ceil_div(end, tile_columns)));
+  std::vector<RowFacts> facts(static_cast<std::size_t>(n));
 
   for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
     const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
-    Panel panel{k0, pivots, 0, k0 + pivots, end, multipliers.data(), widened.get(), stride};
-    panel.count = factor_panel(system, panel);
+    Panel panel{k0,     pivots,       0,    k0 + pivots, end, multipliers.data(), widened.get(),
+                stride, facts.data(), false};
+    factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
       // columns per part, then the equations below, a range of rows per
@@ -68,7 +70,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
       pool.run(tiles + row_parts, [&](std::int64_t part) {
         if (part < tiles) {
           const std::int64_t from = panel.split + part * tile_columns;
-          tile_finite[static_cast<std::size_t>(part)] =
+          tile_facts[static_cast<std::size_t>(part)] =
               update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
           tiles_done.fetch_add(1, std::memory_order_release);
           return;
@@ -77,7 +79,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
         const std::int64_t stop = std::min(first + part_rows, n);
         form_multipliers(system, panel, first, stop);
         while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
-        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_finite.get());
+        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get());
       });
     }
     if (panel.count < last - k0) return false;

@@ -142,6 +142,64 @@ Maker nans_meet_at(std::int64_t at) {
   };
 }
 
+// Zeros of both signs, infinities and NaN where a system of mostly zeros
+// has them: elimination skips steps that subtract zeros, and these are the
+// entries whose bits such a step would change (-0 becomes +0 where the
+// product is -0; an infinity times a zero multiplier is a NaN; a
+// signalling NaN comes out quiet).
+struct Sprinkle {
+  int negative_zeros;  // -0 anywhere
+  int specials;        // infinities and NaN anywhere
+};
+
+// Where `held` says, what `value` gives; zeros elsewhere; a diagonal of
+// either sign; then the sprinkle, at random places.
+Maker pattern(std::function<bool(std::int64_t, std::int64_t)> held, Sprinkle sprinkle) {
+  return [held, sprinkle](store::System& s, RandomSingles& rnd) {
+    const std::int64_t n = s.n();
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = held(i, j) ? rnd.ordinary() : 0.0f;
+      const float diagonal = 1e4f * static_cast<float>(n) + rnd.ordinary();
+      s.a(i)[i] = rnd.engine()() % 3 == 0 ? -diagonal : diagonal;
+      s.b()[i] = rnd.engine()() % 5 == 0 ? 0.0f : rnd.ordinary();
+    }
+    const auto place = [&](float v) {
+      const auto i = static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(n));
+      const auto j = static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(n + 1));
+      if (i == j) return;
+      (j == n ? s.b()[i] : s.a(i)[j]) = v;
+    };
+    for (int k = 0; k < sprinkle.negative_zeros; ++k) place(-0.0f);
+    // A signalling NaN too, as a caller may hand over: a step makes it quiet.
+    const float specials[] = {std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::bit_cast<float>(0x7FA00000u)};
+    for (int k = 0; k < sprinkle.specials; ++k) place(specials[k % 4]);
+  };
+}
+
+// Entries within w of the diagonal.
+Maker banded(std::int64_t w, Sprinkle sprinkle) {
+  return pattern([w](std::int64_t i, std::int64_t j) { return std::abs(i - j) <= w; }, sprinkle);
+}
+
+// Square blocks of `size` equations along the diagonal.
+Maker block_diagonal(std::int64_t size, Sprinkle sprinkle) {
+  return pattern([size](std::int64_t i, std::int64_t j) { return i / size == j / size; },
+                 sprinkle);
+}
+
+// About one entry in `one_in`, anywhere.
+Maker sparse(std::uint32_t one_in, Sprinkle sprinkle) {
+  return pattern(
+      [one_in](std::int64_t i, std::int64_t j) {
+        const auto h = static_cast<std::uint32_t>((i * 7919 + j * 104729) ^ (i * j));
+        return (h * 2654435761u >> 7) % one_in == 0;
+      },
+      sprinkle);
+}
+
 void expect_same(const store::System& want, const store::System& got, const std::string& what) {
   for (std::int64_t i = 0; i < want.n(); ++i) {
     for (std::int64_t j = 0; j < want.stride(); ++j) {
@@ -246,6 +304,37 @@ TEST(EliminationIdentity, NaNsMeetInALateTile) {
   check_sizes(nans_meet_at(40), "NaNs meet at column 40", {70}, 7);
   check_sizes(nans_meet_at(290), "NaNs meet at column 290", {300}, 8);
   EXPECT_GT(told.not_finite.load(), not_finite);
+}
+
+// Systems of mostly zeros, whose zero steps elimination skips: bands and
+// blocks that cross the edges of panels and tiles, with signed zeros,
+// infinities and NaN in and outside them.
+TEST(EliminationIdentity, MostlyZeros) {
+  const Sprinkle none{0, 0}, zeros{40, 0}, all{40, 4};
+  const struct {
+    const char* name;
+    Maker make;
+  } families[] = {
+      {"tridiagonal", banded(1, none)},
+      {"tridiagonal, -0 sprinkled", banded(1, zeros)},
+      {"tridiagonal, -0, infinities and NaN sprinkled", banded(1, all)},
+      {"tridiagonal, -0, infinities and NaN sprinkled thickly", banded(1, {200, 12})},
+      {"pentadiagonal, -0 sprinkled", banded(2, zeros)},
+      {"pentadiagonal, -0, infinities and NaN sprinkled", banded(2, all)},
+      {"band of 20, -0 sprinkled", banded(20, zeros)},
+      {"blocks of 24, -0 sprinkled", block_diagonal(24, zeros)},
+      {"blocks of 40, -0, infinities and NaN sprinkled", block_diagonal(40, all)},
+      {"one in 16, -0 sprinkled", sparse(16, zeros)},
+      {"one in 64, -0, infinities and NaN sprinkled", sparse(64, all)},
+  };
+  std::uint64_t seed = 20;
+  for (const auto& f : families) {
+    check_sizes(f.make, f.name, {P - 1, P + 1, 2 * P + 3, 100}, ++seed);
+    if (HasFatalFailure()) return;
+  }
+  // Two tiles of the default blocking.
+  check_sizes(banded(2, zeros), "pentadiagonal, -0 sprinkled", {300}, ++seed);
+  check_sizes(banded(1, all), "tridiagonal, -0, infinities and NaN sprinkled", {300}, ++seed);
 }
 
 TEST(EliminationIdentity, ZeroPivotAtFirstMiddleAndLastStep) {

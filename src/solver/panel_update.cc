@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "arith/extended.h"
 #include "solver/update_kernel.h"
@@ -15,87 +16,151 @@ std::int64_t split_columns(const store::System& system, const Panel& panel) {
   return std::min(panel.split, system.n());
 }
 
-// Pivot p of the panel into the widened panel, columns [from, to).
-bool widen(const float* row, double* widened, std::int64_t from, std::int64_t to) {
-  bool finite = true;
+// Pivot p of the panel into the widened panel, columns [from, to), adding
+// to what the tile is known to hold.
+void widen(const float* row, double* widened, std::int64_t from, std::int64_t to,
+           TileFacts& tile) {
   for (std::int64_t j = from; j < to; ++j) {
     widened[j] = row[j];
-    finite &= std::isfinite(row[j]);
+    tile.finite &= std::isfinite(row[j]);
+    tile.zero &= row[j] == 0.0f;
   }
-  return finite;
+}
+
+// Whether a row whose multipliers are as facts says leaves its entries as
+// they are in a tile, where they keep their bits (see zero_steps.h): every
+// product of the tile is then a zero.
+bool only_zeros_subtracted(const RowFacts& facts, const TileFacts& tile) {
+  return (tile.zero && facts.finite_multipliers) || (tile.finite && facts.zero_multipliers);
 }
 
 // One elimination step in the columns before the split: equation i takes
-// pivot k in columns [k, columns) and in b. Returns the multiplier.
-float take_pivot(store::System& system, std::int64_t i, std::int64_t k, std::int64_t columns) {
+// pivot k in columns [k, columns) and in b. Returns the multiplier. Where
+// the equation is one below the panel, its facts are kept, and the step's
+// columns are left alone where they would stay as they are.
+float take_pivot(store::System& system, const Panel& panel, std::int64_t i, std::int64_t k,
+                 std::int64_t columns, RowFacts* below) {
   float* const row = system.a(i);
   const float* const pivot_row = system.a(k);
   const float M = arith::ext_div(row[k], pivot_row[k]);
-  update_row(row, pivot_row, M, k, columns);
+  if (below == nullptr) {
+    update_row(row, pivot_row, M, k, columns);
+  } else if (!(M == 0.0f && panel.split_finite &&
+               below->keep_their_bits(row, k, columns, panel.first, system.n()))) {
+    update_row(row, pivot_row, M, k, columns);
+    below->written(k, columns);
+  }
   float* const b = system.b();
   b[i] = arith::ext_sub_mul(b[i], b[k], M);
   return M;
 }
 
+// Adds M to what a row's facts say of its multipliers.
+void note_multiplier(RowFacts& facts, float M) {
+  facts.zero_multipliers &= M == 0.0f;
+  facts.finite_multipliers &= std::isfinite(M);
+}
+
 }  // namespace
 
-int factor_panel(store::System& system, const Panel& panel) {
+void factor_panel(store::System& system, Panel& panel) {
   const std::int64_t k0 = panel.first;
   const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
   const std::int64_t columns = split_columns(system, panel);
+  for (std::int64_t i = k0; i < last; ++i) {
+    panel.facts[i].zero_multipliers = panel.facts[i].finite_multipliers = true;
+  }
+  panel.split_finite = true;
   int count = 0;
   for (std::int64_t k = k0; k < last; ++k, ++count) {
-    if (system.a(k)[k] == 0.0f) break;
+    const float* const pivot_row = system.a(k);
+    if (pivot_row[k] == 0.0f) break;
+    for (std::int64_t j = k; j < columns; ++j) panel.split_finite &= std::isfinite(pivot_row[j]);
     for (std::int64_t i = k + 1; i < last; ++i) {
-      panel.multipliers[i * panel.size + count] = take_pivot(system, i, k, columns);
+      const float M = take_pivot(system, panel, i, k, columns, nullptr);
+      panel.multipliers[i * panel.size + count] = M;
+      note_multiplier(panel.facts[i], M);
     }
   }
-  return count;
+  panel.count = count;
 }
 
-bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
-                          std::int64_t from, std::int64_t to) {
+TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
+                               std::int64_t from, std::int64_t to) {
   const std::int64_t k0 = panel.first;
   const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
-  bool finite = true;
+  TileFacts tile{true, true};
   for (std::int64_t i = k0; i < last; ++i) {
     const int p = static_cast<int>(i - k0);
     const int pivots = std::min(p, panel.count);
-    if (pivots > 0) {
-      const RowGroup group{{system.a(i)}, {panel.multipliers + i * panel.size}, 1};
-      kernel(group, PanelRows{panel.widened, panel.stride, pivots, finite, system.n()}, from, to);
+    float* const row = system.a(i);
+    // The facts of row i's multipliers cover its pivots here: all of them.
+    if (pivots > 0 && !(only_zeros_subtracted(panel.facts[i], tile) &&
+                        all_keep_their_bits(row, from, to))) {
+      const RowGroup group{{row}, {panel.multipliers + i * panel.size}, 1};
+      kernel(group, PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n()}, from,
+             to);
     }
-    if (p < panel.count) finite &= widen(system.a(i), panel.widened + p * panel.stride, from, to);
+    if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
   }
-  return finite;
+  return tile;
 }
 
 void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
                       std::int64_t last_row) {
   const std::int64_t columns = split_columns(system, panel);
   for (std::int64_t i = first_row; i < last_row; ++i) {
+    RowFacts& facts = panel.facts[i];
+    facts.zero_multipliers = facts.finite_multipliers = true;
     for (int p = 0; p < panel.count; ++p) {
-      panel.multipliers[i * panel.size + p] = take_pivot(system, i, panel.first + p, columns);
+      const float M = take_pivot(system, panel, i, panel.first + p, columns, &facts);
+      panel.multipliers[i * panel.size + p] = M;
+      note_multiplier(facts, M);
     }
   }
 }
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const bool* finite) {
+                     const TileFacts* tiles) {
+  const std::int64_t n = system.n();
+  bool all_finite = true;
+  for (std::int64_t t = 0; panel.split + t * tile_columns < panel.end; ++t) {
+    all_finite &= tiles[t].finite;
+  }
+  // The equations that take some step here: not those whose multipliers
+  // are all zero, where every pivot equation is finite and their entries
+  // keep their bits.
+  std::vector<std::int64_t> taking;
+  for (std::int64_t i = first_row; i < last_row; ++i) {
+    RowFacts& facts = panel.facts[i];
+    if (!(facts.zero_multipliers && all_finite &&
+          facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n))) {
+      taking.push_back(i);
+    }
+  }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
     const std::int64_t to = std::min(from + tile_columns, panel.end);
-    const PanelRows rows{panel.widened, panel.stride, panel.count, finite[t], system.n()};
-    for (std::int64_t i = first_row; i < last_row; i += kGroupRows) {
-      RowGroup group{};
-      group.count = static_cast<int>(std::min<std::int64_t>(kGroupRows, last_row - i));
-      for (int r = 0; r < group.count; ++r) {
-        group.rows[r] = system.a(i + r);
-        group.multipliers[r] = panel.multipliers + (i + r) * panel.size;
-      }
+    const PanelRows rows{panel.widened, panel.stride, panel.count, tiles[t].finite, n};
+    RowGroup group{};
+    auto run = [&] {
       kernel(group, rows, from, to);
+      group.count = 0;
+    };
+    for (const std::int64_t i : taking) {
+      RowFacts& facts = panel.facts[i];
+      float* const row = system.a(i);
+      if (only_zeros_subtracted(facts, tiles[t]) &&
+          facts.keep_their_bits(row, from, to, panel.first, n)) {
+        continue;
+      }
+      facts.written(from, to);
+      group.rows[group.count] = row;
+      group.multipliers[group.count] = panel.multipliers + i * panel.size;
+      if (++group.count == kGroupRows) run();
     }
+    if (group.count > 0) run();
   }
 }
 
