@@ -51,7 +51,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
     const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
     Panel panel{k0,     pivots,       0,    k0 + pivots, end, multipliers.data(), widened.get(),
-                stride, facts.data(), false};
+                stride, facts.data(), false, false};
     factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of

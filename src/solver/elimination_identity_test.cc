@@ -150,9 +150,11 @@ Maker nans_meet_at(std::int64_t at) {
 struct Sprinkle {
   int negative_zeros;  // -0 anywhere
   int specials;        // infinities and NaN anywhere
+  int specials_in_b;   // and in b
+  int specials_right;  // and just right of the diagonal, among a panel's pivots
 };
 
-// Where `held` says, what `value` gives; zeros elsewhere; a diagonal of
+// Where `held` says, an ordinary value; zeros elsewhere; a diagonal of
 // either sign; then the sprinkle, at random places.
 Maker pattern(std::function<bool(std::int64_t, std::int64_t)> held, Sprinkle sprinkle) {
   return [held, sprinkle](store::System& s, RandomSingles& rnd) {
@@ -163,19 +165,29 @@ Maker pattern(std::function<bool(std::int64_t, std::int64_t)> held, Sprinkle spr
       s.a(i)[i] = rnd.engine()() % 3 == 0 ? -diagonal : diagonal;
       s.b()[i] = rnd.engine()() % 5 == 0 ? 0.0f : rnd.ordinary();
     }
-    const auto place = [&](float v) {
-      const auto i = static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(n));
-      const auto j = static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(n + 1));
-      if (i == j) return;
-      (j == n ? s.b()[i] : s.a(i)[j]) = v;
+    const auto random_below = [&](std::int64_t bound) {
+      return static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(bound));
     };
-    for (int k = 0; k < sprinkle.negative_zeros; ++k) place(-0.0f);
+    // Column n stands for b.
+    const auto place = [&](float v, std::int64_t i, std::int64_t j) {
+      if (i != j && j <= n) (j == n ? s.b()[i] : s.a(i)[j]) = v;
+    };
+    for (int k = 0; k < sprinkle.negative_zeros; ++k) {
+      place(-0.0f, random_below(n), random_below(n + 1));
+    }
     // A signalling NaN too, as a caller may hand over: a step makes it quiet.
     const float specials[] = {std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(),
                               std::numeric_limits<float>::quiet_NaN(),
                               std::bit_cast<float>(0x7FA00000u)};
-    for (int k = 0; k < sprinkle.specials; ++k) place(specials[k % 4]);
+    for (int k = 0; k < sprinkle.specials; ++k) {
+      place(specials[k % 4], random_below(n), random_below(n + 1));
+    }
+    for (int k = 0; k < sprinkle.specials_in_b; ++k) place(specials[k % 4], random_below(n), n);
+    for (int k = 0; k < sprinkle.specials_right; ++k) {
+      const std::int64_t i = random_below(n);
+      place(specials[k % 4], i, i + 1 + random_below(8));
+    }
   };
 }
 
@@ -310,7 +322,8 @@ TEST(EliminationIdentity, NaNsMeetInALateTile) {
 // blocks that cross the edges of panels and tiles, with signed zeros,
 // infinities and NaN in and outside them.
 TEST(EliminationIdentity, MostlyZeros) {
-  const Sprinkle none{0, 0}, zeros{40, 0}, all{40, 4};
+  const Sprinkle none{0, 0, 0, 0}, zeros{40, 0, 0, 0}, all{40, 4, 0, 0}, in_b{40, 0, 2, 0},
+      right{40, 0, 0, 2};
   const struct {
     const char* name;
     Maker make;
@@ -318,12 +331,17 @@ TEST(EliminationIdentity, MostlyZeros) {
       {"tridiagonal", banded(1, none)},
       {"tridiagonal, -0 sprinkled", banded(1, zeros)},
       {"tridiagonal, -0, infinities and NaN sprinkled", banded(1, all)},
-      {"tridiagonal, -0, infinities and NaN sprinkled thickly", banded(1, {200, 12})},
+      {"tridiagonal, -0, infinities and NaN sprinkled thickly", banded(1, {200, 12, 0, 0})},
+      {"tridiagonal, infinities and NaN in b", banded(1, in_b)},
+      {"tridiagonal, infinities and NaN right of the diagonal", banded(1, right)},
       {"pentadiagonal, -0 sprinkled", banded(2, zeros)},
       {"pentadiagonal, -0, infinities and NaN sprinkled", banded(2, all)},
       {"band of 20, -0 sprinkled", banded(20, zeros)},
       {"blocks of 24, -0 sprinkled", block_diagonal(24, zeros)},
       {"blocks of 40, -0, infinities and NaN sprinkled", block_diagonal(40, all)},
+      // Blocks do not pass a NaN on to the next, as a band does.
+      {"blocks of 24, infinities and NaN in b", block_diagonal(24, in_b)},
+      {"blocks of 24, infinities and NaN right of the diagonal", block_diagonal(24, right)},
       {"one in 16, -0 sprinkled", sparse(16, zeros)},
       {"one in 64, -0, infinities and NaN sprinkled", sparse(64, all)},
   };

@@ -55,6 +55,15 @@ float take_pivot(store::System& system, const Panel& panel, std::int64_t i, std:
   return M;
 }
 
+// The multipliers of an equation whose entries under the panel's pivots
+// are +0: zeros of the pivots' signs, as +0 / pivot is.
+void record_zero_multipliers(const store::System& system, const Panel& panel, double* multipliers) {
+  for (int p = 0; p < panel.count; ++p) {
+    const std::int64_t k = panel.first + p;
+    multipliers[p] = std::copysign(0.0, system.a(k)[k]);
+  }
+}
+
 // Adds M to what a row's facts say of its multipliers.
 void note_multiplier(RowFacts& facts, float M) {
   facts.zero_multipliers &= M == 0.0f;
@@ -70,12 +79,13 @@ void factor_panel(store::System& system, Panel& panel) {
   for (std::int64_t i = k0; i < last; ++i) {
     panel.facts[i].zero_multipliers = panel.facts[i].finite_multipliers = true;
   }
-  panel.split_finite = true;
+  panel.split_finite = panel.b_finite = true;
   int count = 0;
   for (std::int64_t k = k0; k < last; ++k, ++count) {
     const float* const pivot_row = system.a(k);
     if (pivot_row[k] == 0.0f) break;
     for (std::int64_t j = k; j < columns; ++j) panel.split_finite &= std::isfinite(pivot_row[j]);
+    panel.b_finite &= std::isfinite(system.b()[k]);
     for (std::int64_t i = k + 1; i < last; ++i) {
       const float M = take_pivot(system, panel, i, k, columns, nullptr);
       panel.multipliers[i * panel.size + count] = M;
@@ -108,13 +118,23 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
 
 void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
                       std::int64_t last_row) {
+  const std::int64_t n = system.n();
   const std::int64_t columns = split_columns(system, panel);
+  const bool pivots_finite = panel.split_finite && panel.b_finite;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
     facts.zero_multipliers = facts.finite_multipliers = true;
+    float* const row = system.a(i);
+    double* const multipliers = panel.multipliers + i * panel.size;
+    facts.multipliers_unrecorded = pivots_finite && keeps_its_bits(system.b()[i]) &&
+                                   facts.positive_zeros(row, panel.first, columns, panel.first, n);
+    // Every multiplier is then +0 over the pivot, a zero, and every step
+    // subtracts zeros: the multipliers are recorded only if a tile needs
+    // them.
+    if (facts.multipliers_unrecorded) continue;
     for (int p = 0; p < panel.count; ++p) {
       const float M = take_pivot(system, panel, i, panel.first + p, columns, &facts);
-      panel.multipliers[i * panel.size + p] = M;
+      multipliers[p] = M;
       note_multiplier(facts, M);
     }
   }
@@ -156,8 +176,13 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
         continue;
       }
       facts.written(from, to);
+      double* const multipliers = panel.multipliers + i * panel.size;
+      if (facts.multipliers_unrecorded) {
+        record_zero_multipliers(system, panel, multipliers);
+        facts.multipliers_unrecorded = false;
+      }
       group.rows[group.count] = row;
-      group.multipliers[group.count] = panel.multipliers + i * panel.size;
+      group.multipliers[group.count] = multipliers;
       if (++group.count == kGroupRows) run();
     }
     if (group.count > 0) run();

@@ -37,6 +37,8 @@ struct Panel {
   RowFacts* facts;
   // Every pivot equation's entries from its pivot to the split are finite.
   bool split_finite;
+  // Every pivot equation's b is finite.
+  bool b_finite;
 };
 
 // A tile of the widened panel, [from, to) of its applied pivots' rows.
@@ -48,8 +50,8 @@ struct TileFacts {
 // The panel's equations among themselves, in the columns before the split:
 // pivots k0, k0 + 1, ... in turn, each tested first, until the first zero
 // pivot or the panel's last equation. Records the multipliers and updates
-// b of the panel's equations; sets count, split_finite and the facts of
-// the panel's equations.
+// b of the panel's equations; sets count, split_finite, b_finite and the
+// facts of the panel's equations.
 // Precondition: the panel's equations have taken every pivot before k0.
 void factor_panel(store::System& system, Panel& panel);
 

@@ -1,6 +1,7 @@
 #include "solver/zero_steps.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace solver {
 
@@ -10,29 +11,26 @@ bool all_keep_their_bits(const float* row, std::int64_t from, std::int64_t to) {
   return keep;
 }
 
-bool RowFacts::keep_their_bits(const float* row, std::int64_t from, std::int64_t to,
-                               std::int64_t scan_from, std::int64_t scan_to) {
-  if (!scanned_) {
-    scanned_ = true;
-    std::int64_t first = scan_from;
-    while (first < scan_to && keeps_its_bits(row[first])) ++first;
-    std::int64_t last = scan_to;
-    while (last > first && keeps_its_bits(row[last - 1])) --last;
-    from_ = first;
-    to_ = last;
+void RowFacts::Columns::add(std::int64_t f, std::int64_t t) {
+  if (from == to) {
+    from = f;
+    to = t;
+  } else {
+    from = std::min(from, f);
+    to = std::max(to, t);
   }
-  return from_ == to_ || to <= from_ || from >= to_;
 }
 
-void RowFacts::written(std::int64_t from, std::int64_t to) {
-  if (!scanned_) return;  // the scan, when it comes, sees what was written
-  if (from_ == to_) {
-    from_ = from;
-    to_ = to;
-  } else {
-    from_ = std::min(from_, from);
-    to_ = std::max(to_, to);
-  }
+void RowFacts::look(const float* row, std::int64_t from, std::int64_t to) {
+  scanned_ = true;
+  const auto zero = [row](std::int64_t j) { return std::bit_cast<std::uint32_t>(row[j]) == 0; };
+  while (from < to && zero(from)) ++from;
+  while (to > from && zero(to - 1)) --to;
+  nonzero_ = {from, to};
+  // +0 keeps its bits: those that do not lie among the others.
+  while (from < to && keeps_its_bits(row[from])) ++from;
+  while (to > from && keeps_its_bits(row[to - 1])) --to;
+  changing_ = {from, to};
 }
 
 }  // namespace solver

@@ -25,26 +25,52 @@ inline bool keeps_its_bits(float v) {
 bool all_keep_their_bits(const float* row, std::int64_t from, std::int64_t to);
 
 // What is known of one equation below the panels: the columns in which it
-// may hold an entry that does not keep its bits, and its multipliers of the
-// current panel. Used by one thread at a time: the one holding the
-// equation during a panel.
+// may hold an entry that does not keep its bits, those in which it may
+// hold anything but +0, and its multipliers of the current panel. Used by
+// one thread at a time: the one holding the equation during a panel.
 class RowFacts {
  public:
-  // Whether row's columns [from, to) keep their bits. The first call looks
-  // at the row's columns [scan_from, scan_to), which must hold every column
-  // asked about then and after.
+  // Whether row's columns [from, to) keep their bits. The first question
+  // looks at the row's columns [scan_from, scan_to), which must hold every
+  // column asked about then and after.
   bool keep_their_bits(const float* row, std::int64_t from, std::int64_t to,
-                       std::int64_t scan_from, std::int64_t scan_to);
+                       std::int64_t scan_from, std::int64_t scan_to) {
+    if (!scanned_) look(row, scan_from, scan_to);
+    return changing_.outside(from, to);
+  }
+  // Whether row's columns [from, to) are all +0; the first question looks
+  // as above.
+  bool positive_zeros(const float* row, std::int64_t from, std::int64_t to,
+                      std::int64_t scan_from, std::int64_t scan_to) {
+    if (!scanned_) look(row, scan_from, scan_to);
+    return nonzero_.outside(from, to);
+  }
   // Columns [from, to) of the row were written: they may hold anything.
-  void written(std::int64_t from, std::int64_t to);
+  void written(std::int64_t from, std::int64_t to) {
+    if (!scanned_) return;  // the look, when it comes, sees what was written
+    changing_.add(from, to);
+    nonzero_.add(from, to);
+  }
 
   bool zero_multipliers = false;    // every multiplier of the panel is +-0
   bool finite_multipliers = false;  // every multiplier of the panel is finite
+  // The panel's multipliers, all zeros, are not recorded yet.
+  bool multipliers_unrecorded = false;
 
  private:
+  // A range of columns [from, to), empty when from == to.
+  struct Columns {
+    std::int64_t from = 0, to = 0;
+    bool outside(std::int64_t f, std::int64_t t) const {
+      return from == to || t <= from || f >= to;
+    }
+    void add(std::int64_t f, std::int64_t t);
+  };
+  void look(const float* row, std::int64_t from, std::int64_t to);
+
   bool scanned_ = false;
-  // Columns outside [from_, to_) keep their bits; none are inside when from_ == to_.
-  std::int64_t from_ = 0, to_ = 0;
+  Columns changing_;  // outside: entries that keep their bits
+  Columns nonzero_;   // outside: +0
 };
 
 }  // namespace solver

@@ -85,6 +85,22 @@ TEST(ZeroSteps, FactsOfAnEquation) {
   EXPECT_FALSE(facts.keep_their_bits(row.data(), 12, 16, 4, 24));
   EXPECT_FALSE(facts.keep_their_bits(row.data(), 22, 23, 4, 24));
   EXPECT_TRUE(facts.keep_their_bits(row.data(), 24, 32, 4, 24));
+  // Zeros of both signs and a 1: +0 outside [8, 13), keeping its bits
+  // outside [12, 13); then written to in [20, 22).
+  std::vector<float> zeros(32, 0.0f);
+  zeros[8] = 1.0f;
+  zeros[12] = -0.0f;
+  solver::RowFacts sparse;
+  EXPECT_TRUE(sparse.positive_zeros(zeros.data(), 0, 8, 0, 32));
+  EXPECT_FALSE(sparse.positive_zeros(zeros.data(), 8, 9, 0, 32));
+  EXPECT_FALSE(sparse.positive_zeros(zeros.data(), 12, 13, 0, 32));
+  EXPECT_TRUE(sparse.positive_zeros(zeros.data(), 13, 32, 0, 32));
+  EXPECT_TRUE(sparse.keep_their_bits(zeros.data(), 0, 12, 0, 32));
+  EXPECT_FALSE(sparse.keep_their_bits(zeros.data(), 12, 13, 0, 32));
+  sparse.written(20, 22);
+  EXPECT_FALSE(sparse.positive_zeros(zeros.data(), 14, 20, 0, 32));
+  EXPECT_TRUE(sparse.positive_zeros(zeros.data(), 22, 32, 0, 32));
+  EXPECT_FALSE(sparse.keep_their_bits(zeros.data(), 21, 22, 0, 32));
   // An equation that keeps its bits everywhere, then written to.
   solver::RowFacts clean;
   const std::vector<float> ones(32, 1.0f);
