@@ -30,7 +30,7 @@ inline float entry(std::int64_t i, std::int64_t j, std::int64_t n) {
 }
 
 // Where a system's nonzero entries lie.
-enum class Family { kDense, kTridiagonal, kPentadiagonal, kBlockDiagonal };
+enum class Family { kDense, kTridiagonal, kPentadiagonal, kBlockDiagonal, kSubnormal };
 
 // Blocks of the block-diagonal family, equations by equations.
 constexpr std::int64_t kDiagonalBlock = 64;
@@ -42,7 +42,8 @@ inline std::optional<Family> family_named(const char* name) {
   } names[] = {{"dense", Family::kDense},
                {"tridiagonal", Family::kTridiagonal},
                {"pentadiagonal", Family::kPentadiagonal},
-               {"block-diagonal", Family::kBlockDiagonal}};
+               {"block-diagonal", Family::kBlockDiagonal},
+               {"subnormal", Family::kSubnormal}};
   for (const auto& n : names) {
     if (std::strcmp(n.name, name) == 0) return n.family;
   }
@@ -56,13 +57,17 @@ inline std::int64_t half_band(Family f, std::int64_t n) {
     case Family::kTridiagonal: return 1;
     case Family::kPentadiagonal: return 2;
     case Family::kBlockDiagonal: return kDiagonalBlock - 1;
-    case Family::kDense: break;
+    case Family::kDense:
+    case Family::kSubnormal: break;
   }
   return n - 1;
 }
 
-// Entry (i, j) of the family's system, column n the right-hand side.
+// Entry (i, j) of the family's system, column n the right-hand side. The
+// subnormal family is the dense one scaled by 2^-140: at N = 1000 every
+// entry, the diagonal's near 2^-130 too, is a subnormal.
 inline float entry(Family f, std::int64_t i, std::int64_t j, std::int64_t n) {
+  if (f == Family::kSubnormal) return entry(i, j, n) * 0x1p-140f;
   const std::int64_t distance = i > j ? i - j : j - i;
   const bool held = j == n || (f == Family::kBlockDiagonal ? i / kDiagonalBlock == j / kDiagonalBlock
                                                            : distance <= half_band(f, n));

@@ -19,13 +19,13 @@ extern "C" void openblas_set_num_threads(int threads);
 
 namespace {
 
-double solve(std::int64_t n, double* sum) {
+double solve(bench::Family family, std::int64_t n, double* sum) {
   std::vector<float> a(static_cast<std::size_t>(n * n)), b(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < n; ++j) {
-      a[static_cast<std::size_t>(i * n + j)] = bench::entry(i, j, n);
+      a[static_cast<std::size_t>(i * n + j)] = bench::entry(family, i, j, n);
     }
-    b[static_cast<std::size_t>(i)] = bench::entry(i, n, n);
+    b[static_cast<std::size_t>(i)] = bench::entry(family, i, n, n);
   }
   std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
   const auto t0 = std::chrono::steady_clock::now();
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {
-    best = std::min(best, *family == bench::Family::kDense ? solve(n, &sum)
-                                                           : solve_band(*family, n, &sum));
+    best = std::min(best, bench::half_band(*family, n) < n - 1 ? solve_band(*family, n, &sum)
+                                                               : solve(*family, n, &sum));
   }
   std::printf("%.6f %.9g\n", best, sum);
   return 0;

@@ -3,8 +3,8 @@
 // plain reference loop. lapack_peer times LAPACK on the same matrix.
 //
 // Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS [FAMILY]]
-// FAMILY is dense (the default), tridiagonal, pentadiagonal or
-// block-diagonal. Prints the fastest of REPEATS runs (default 1) in
+// FAMILY is dense (the default), tridiagonal, pentadiagonal,
+// block-diagonal or subnormal. Prints the fastest of REPEATS runs (default 1) in
 // seconds, and a checksum of the results so no work can be skipped.
 #include <algorithm>
 #include <chrono>

@@ -4,9 +4,10 @@
 // A lane holds a single widened to double. One step is d = fma(-b, m, a) =
 // round53(a - b*m) (the product of two singles is exact), then a = the
 // single nearest d, widened again. float(d) is the x87 result whenever
-// arith::single_rounding_decides(d) holds: d is zero, or
-// its biased exponent is 897 (2^-126) or more, and its 29 bits below a
-// single's last place are not exactly 1 then zeros (a midpoint).
+// arith::single_rounding_decides(d) holds. The lanes test the part of it
+// that costs least: d is zero, or its biased exponent is 897 (2^-126) or
+// more, and its 29 bits below a single's last place are not exactly 1 then
+// zeros (a midpoint).
 //
 // With u the bits of d, t = (u & kKeep) - kMidpoint (64-bit) has
 //  - a low half of zero exactly when d is a midpoint (the low half of

@@ -100,6 +100,19 @@ void tiny(store::System& s, RandomSingles& rnd) {
   }
 }
 
+// A dominant system scaled until every entry is a subnormal (the diagonal
+// near 2^-129 at N = 99): most steps round onto the subnormals' grid, some
+// onto its midpoints.
+void subnormal(store::System& s, RandomSingles& rnd) {
+  const std::int64_t n = s.n();
+  const float scale = 0x1p-136f;
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = rnd.ordinary() * 0x1p-12f * scale;
+    s.a(i)[i] = (static_cast<float>(n) + rnd.ordinary() * 0x1p-12f) * scale;
+    s.b()[i] = rnd.ordinary() * scale;
+  }
+}
+
 // Pivots far from 1: multipliers up to the overflow of a single and down
 // to its subnormals.
 void extreme_multipliers(store::System& s, RandomSingles& rnd) {
@@ -304,6 +317,7 @@ TEST(EliminationIdentity, RandomSystems) {
 
 TEST(EliminationIdentity, AdversarialSystems) {
   check_sizes(tiny, "tiny", {3, 40, 99}, 4);
+  check_sizes(subnormal, "subnormal", {3, 40, 99}, 9);
   check_sizes(extreme_multipliers, "extreme multipliers", {5, 70, 131}, 5);
   for (std::int64_t at : {std::int64_t{0}, std::int64_t{1}, P - 1, P, P + 5, 3 * P}) {
     check_sizes(traps_at(at), "traps at pivot " + std::to_string(at), {at + 2, at + 19, at + 70},

@@ -1,7 +1,7 @@
 // Doubles at the edges of the tests that decide when a double's rounding to
 // a single is the x87 result: 2^-126 and its neighbours, the binade below
-// it (subnormal singles, whose midpoints lie off the normal pattern), a
-// midpoint of two singles and its neighbours out to the 4-unit margin, the
+// it and 2^-150 (subnormal singles, whose midpoints lie off the normal
+// pattern), a midpoint of two singles and its neighbours out to the 4-unit margin, the
 // top of the range, zeros and the specials. Each with what the tests of
 // arith/single_midpoint.h and of the vector kernels' lane test must answer,
 // worked out by hand from the binary expansion.
@@ -46,7 +46,7 @@ inline std::span<const EdgeDouble> edge_doubles() {
       {"-2^-126", -0x1p-126, true, std::nullopt, false, false},
       {"2^-126 plus a unit", units_off(0x1p-126, 1), true, true, false, false},
       {"2^-126 (1 + 2^-20)", 0x1.00001p-126, true, true, true, false},
-      {"2^-126 less a unit", units_off(0x1p-126, -1), false, false, false, false},
+      {"2^-126 less a unit", units_off(0x1p-126, -1), true, false, false, false},
       // (2^23 + 2^22 + 1/2) 2^-149, between two subnormals in the top
       // subnormal binade; its low 29 bits are zero, so only the range
       // tells it from a decided value.
@@ -54,8 +54,12 @@ inline std::span<const EdgeDouble> edge_doubles() {
       {"-(a midpoint of subnormals near 2^-126)", -0x1.800002p-127, false, std::nullopt, false,
        true},
       {"3 2^-150, a midpoint of the least subnormals", 0x1.8p-149, false, false, false, true},
-      {"2^-127", 0x1p-127, false, false, false, false},
-      {"2^-298, the least magnitude met", 0x1p-298, false, false, false, false},
+      {"2^-127", 0x1p-127, true, false, false, false},
+      {"2^-150, between 0 and the least subnormal", 0x1p-150, false, false, false, true},
+      {"-2^-150", -0x1p-150, false, std::nullopt, false, true},
+      {"2^-150 plus a unit", units_off(0x1p-150, 1), true, false, false, false},
+      {"2^-150 less a unit", units_off(0x1p-150, -1), true, false, false, false},
+      {"2^-298, the least magnitude met", 0x1p-298, true, false, false, false},
       {"1 + 2^-24, a midpoint", mid, false, false, false, true},
       {"-(1 + 2^-24)", -mid, false, std::nullopt, false, true},
       {"the midpoint plus a unit", units_off(mid, 1), true, false, true, false},
