@@ -69,8 +69,9 @@ inline std::int64_t half_band(Family f, std::int64_t n) {
 inline float entry(Family f, std::int64_t i, std::int64_t j, std::int64_t n) {
   if (f == Family::kSubnormal) return entry(i, j, n) * 0x1p-140f;
   const std::int64_t distance = i > j ? i - j : j - i;
-  const bool held = j == n || (f == Family::kBlockDiagonal ? i / kDiagonalBlock == j / kDiagonalBlock
-                                                           : distance <= half_band(f, n));
+  const bool held = j == n || (f == Family::kBlockDiagonal
+                                   ? i / kDiagonalBlock == j / kDiagonalBlock
+                                   : distance <= half_band(f, n));
   return held ? entry(i, j, n) : 0.0f;
 }
 

@@ -55,7 +55,8 @@ double solve_band(bench::Family family, std::int64_t n, double* sum) {
   const auto kl = static_cast<lapack_int>(w);
   const lapack_int info =
       LAPACKE_sgbsv(LAPACK_COL_MAJOR, static_cast<lapack_int>(n), kl, kl, 1, ab.data(),
-                    static_cast<lapack_int>(ldab), pivots.data(), b.data(), static_cast<lapack_int>(n));
+                    static_cast<lapack_int>(ldab), pivots.data(), b.data(),
+                    static_cast<lapack_int>(n));
   const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (info != 0) std::exit(3);
   *sum = 0;
