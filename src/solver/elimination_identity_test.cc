@@ -225,6 +225,28 @@ Maker sparse(std::uint32_t one_in, Sprinkle sprinkle) {
       sprinkle);
 }
 
+// An equation takes every tile of the first panel and comes out with -0
+// in its last columns, then passes panels with zero multipliers, until one
+// whose pivot equations hold -1 there makes each -0 a +0 (-0 - (-1 * -0)
+// is +0): what elimination knows of the equation must say where the first
+// panel wrote. Pivot 0 is 1 with 2^-80 in every column; the equations
+// from 100 on have 2^-80 under it, so a product of 2^-160 leaves them -0
+// where they held +0; every later pivot is -1, and those of equations 48
+// to 99 have -1 in the last four columns.
+void negative_zeros_made_by_a_panel(store::System& s, RandomSingles& rnd) {
+  const std::int64_t n = s.n();
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = 0.0f;
+    s.a(i)[i] = i == 0 ? 1.0f : -1.0f;
+    s.b()[i] = rnd.ordinary();
+  }
+  for (std::int64_t j = 1; j < n; ++j) s.a(0)[j] = 0x1p-80f;
+  for (std::int64_t i = 100; i < n; ++i) s.a(i)[0] = 0x1p-80f;
+  for (std::int64_t i = 48; i < 100; ++i) {
+    for (std::int64_t j = n - 4; j < n; ++j) s.a(i)[j] = -1.0f;
+  }
+}
+
 void expect_same(const store::System& want, const store::System& got, const std::string& what) {
   for (std::int64_t i = 0; i < want.n(); ++i) {
     for (std::int64_t j = 0; j < want.stride(); ++j) {
@@ -364,6 +386,7 @@ TEST(EliminationIdentity, MostlyZeros) {
     check_sizes(f.make, f.name, {P - 1, P + 1, 2 * P + 3, 100}, ++seed);
     if (HasFatalFailure()) return;
   }
+  check_sizes(negative_zeros_made_by_a_panel, "-0 made by a panel", {160}, ++seed);
   // Two tiles of the default blocking.
   check_sizes(banded(2, zeros), "pentadiagonal, -0 sprinkled", {300}, ++seed);
   check_sizes(banded(1, all), "tridiagonal, -0, infinities and NaN sprinkled", {300}, ++seed);

@@ -144,48 +144,58 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
                      const TileFacts* tiles) {
   const std::int64_t n = system.n();
-  bool all_finite = true;
+  bool all_finite = true, any_zero = false;
   for (std::int64_t t = 0; panel.split + t * tile_columns < panel.end; ++t) {
     all_finite &= tiles[t].finite;
+    any_zero |= tiles[t].zero;
   }
   // The equations that take some step here: not those whose multipliers
   // are all zero, where every pivot equation is finite and their entries
-  // keep their bits.
-  std::vector<std::int64_t> taking;
+  // keep their bits. Those that may skip no tile are marked so, and their
+  // facts are brought up to date at once.
+  struct Taking {
+    std::int64_t row;
+    bool every_tile;
+  };
+  std::vector<Taking> taking;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
-    if (!(facts.zero_multipliers && all_finite &&
-          facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n))) {
-      taking.push_back(i);
+    if (facts.zero_multipliers && all_finite &&
+        facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n)) {
+      continue;
     }
+    const bool every_tile =
+        !facts.zero_multipliers && !(any_zero && facts.finite_multipliers);
+    if (every_tile) facts.written(panel.split, panel.end);
+    if (facts.multipliers_unrecorded) {
+      record_zero_multipliers(system, panel, panel.multipliers + i * panel.size);
+      facts.multipliers_unrecorded = false;
+    }
+    taking.push_back({i, every_tile});
   }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
     const std::int64_t to = std::min(from + tile_columns, panel.end);
     const PanelRows rows{panel.widened, panel.stride, panel.count, tiles[t].finite, n};
     RowGroup group{};
-    auto run = [&] {
-      kernel(group, rows, from, to);
-      group.count = 0;
-    };
-    for (const std::int64_t i : taking) {
-      RowFacts& facts = panel.facts[i];
-      float* const row = system.a(i);
-      if (only_zeros_subtracted(facts, tiles[t]) &&
-          facts.keep_their_bits(row, from, to, panel.first, n)) {
-        continue;
-      }
-      facts.written(from, to);
-      double* const multipliers = panel.multipliers + i * panel.size;
-      if (facts.multipliers_unrecorded) {
-        record_zero_multipliers(system, panel, multipliers);
-        facts.multipliers_unrecorded = false;
+    for (const Taking& e : taking) {
+      float* const row = system.a(e.row);
+      if (!e.every_tile) {
+        RowFacts& facts = panel.facts[e.row];
+        if (only_zeros_subtracted(facts, tiles[t]) &&
+            facts.keep_their_bits(row, from, to, panel.first, n)) {
+          continue;
+        }
+        facts.written(from, to);
       }
       group.rows[group.count] = row;
-      group.multipliers[group.count] = multipliers;
-      if (++group.count == kGroupRows) run();
+      group.multipliers[group.count] = panel.multipliers + e.row * panel.size;
+      if (++group.count == kGroupRows) {
+        kernel(group, rows, from, to);
+        group.count = 0;
+      }
     }
-    if (group.count > 0) run();
+    if (group.count > 0) kernel(group, rows, from, to);
   }
 }
 
