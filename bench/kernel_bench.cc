@@ -12,13 +12,13 @@
 
 #include "arith/extended.h"
 #include "solver/block_kernel.h"
-#include "solver/panel_update.h"
+#include "solver/elimination.h"
 #include "solver/update_kernel.h"
 
 namespace {
 
 constexpr std::int64_t kColumns = 256;
-constexpr int kPivots = solver::kPanelPivots;
+constexpr int kPivots = solver::Blocking{}.panel_pivots;
 
 struct Tile {
   std::vector<float> rows_in;

@@ -1,10 +1,11 @@
-// Elimination of one generated dense system, timed in the process: the
-// blocked elimination (the kernel chosen at run time, or the scalar one) or
-// the plain reference loop. lapack_peer times LAPACK on the same matrix.
+// Elimination of one generated system, timed in the process: the blocked
+// elimination (the kernel chosen at run time, or the scalar one) or the
+// plain reference loop. lapack_peer times LAPACK on the same matrix.
 //
-// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS]
-// Prints the fastest of REPEATS runs (default 1) in seconds, and a checksum
-// of the results so no work can be skipped.
+// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS [FAMILY]]
+// FAMILY is dense (the default), tridiagonal, pentadiagonal,
+// block-diagonal or subnormal. Prints the fastest of REPEATS runs (default 1) in
+// seconds, and a checksum of the results so no work can be skipped.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,11 +21,11 @@
 
 namespace {
 
-void fill(store::System& s) {
+void fill(store::System& s, bench::Family family) {
   const std::int64_t n = s.n();
   for (std::int64_t i = 0; i < n; ++i) {
-    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = bench::entry(i, j, n);
-    s.b()[i] = bench::entry(i, n, n);
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = bench::entry(family, i, j, n);
+    s.b()[i] = bench::entry(family, i, n, n);
   }
 }
 
@@ -40,10 +41,11 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-double run_gauss(const char* what, std::int64_t n, int threads, double* sum) {
+double run_gauss(const char* what, bench::Family family, std::int64_t n, int threads,
+                 double* sum) {
   std::optional<store::System> s = store::allocate_system(n);
   if (!s) std::exit(2);
-  fill(*s);
+  fill(*s, family);
   platform::ThreadPool pool(threads);
   const auto t0 = Clock::now();
   bool ok;
@@ -65,7 +67,14 @@ double run_gauss(const char* what, std::int64_t n, int threads, double* sum) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s blocked|scalar|reference N THREADS [REPEATS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s blocked|scalar|reference N THREADS [REPEATS [FAMILY]]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::optional<bench::Family> family =
+      bench::family_named(argc > 5 ? argv[5] : "dense");
+  if (!family) {
+    std::fprintf(stderr, "%s: no family %s\n", argv[0], argv[5]);
     return 2;
   }
   const char* what = argv[1];
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
   const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {
-    best = std::min(best, run_gauss(what, n, threads, &sum));
+    best = std::min(best, run_gauss(what, *family, n, threads, &sum));
   }
   std::printf("%.6f %.9g\n", best, sum);
   return 0;

@@ -20,20 +20,26 @@
 namespace arith {
 
 // True when float(d) is the nearest-even single (overflow to infinity) of
-// round64(exact), for d = round53(exact) a normal double or zero: d is zero,
-// or finite of at least 2^-126 in magnitude (below it the midpoints of the
-// subnormal singles lie elsewhere) and not a single midpoint (the 29 bits
-// below a single's last place are exactly 1 then zeros). A NaN or an
-// infinity is left to the integer route. A pure function of the bits, so a
-// vector kernel can compute it lane by lane.
+// round64(exact), for d = round53(exact): d is finite and no midpoint of
+// two adjacent singles. From 2^-126 on, a midpoint's 29 bits below a
+// single's last place are exactly 1 then zeros; below it, where the
+// singles are the subnormals' grid of multiples of 2^-149, the midpoints
+// are the odd multiples of 2^-150, and below 2^-150 there are none. A NaN
+// or an infinity is left to the integer route.
 // Precondition: d is round53 of the value the integer route rounds to 64 bits.
 inline bool single_rounding_decides(double d) {
   const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
-  const std::uint64_t magnitude = u << 1;  // exponent in bits 53..63
-  const bool midpoint = (u & 0x1FFFFFFFu) == 0x10000000u;
-  const bool in_range = magnitude - (std::uint64_t{897} << 53) <
-                        (std::uint64_t{0x7FF - 897} << 53);  // biased exponent 897..2046
-  return (in_range & !midpoint) | (magnitude == 0);
+  const std::uint64_t biased = (u >> 52) & 0x7FF;
+  if (biased >= 1023 - 126) [[likely]] {
+    const bool midpoint = (u & 0x1FFFFFFFu) == 0x10000000u;
+    return biased < 0x7FF && !midpoint;
+  }
+  if (biased < 1023 - 150) return true;  // below 2^-150, or zero
+  // 2^-150 is bit `place` of the significand, the implicit bit at 52.
+  const auto place = static_cast<int>(1023 + 52 - 150 - biased);
+  const std::uint64_t significand = (u & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t below = (std::uint64_t{2} << place) - 1;
+  return (significand & below) != (std::uint64_t{1} << place);
 }
 
 // The same for d off the exact value by less than 2 units of its last

@@ -4,9 +4,10 @@
 // A lane holds a single widened to double. One step is d = fma(-b, m, a) =
 // round53(a - b*m) (the product of two singles is exact), then a = the
 // single nearest d, widened again. float(d) is the x87 result whenever
-// arith::extended_detail::single_rounding_decides(d) holds: d is zero, or
-// its biased exponent is 897 (2^-126) or more, and its 29 bits below a
-// single's last place are not exactly 1 then zeros (a midpoint).
+// arith::single_rounding_decides(d) holds. The lanes test the part of it
+// that costs least: d is zero, or its biased exponent is 897 (2^-126) or
+// more, and its 29 bits below a single's last place are not exactly 1 then
+// zeros (a midpoint).
 //
 // With u the bits of d, t = (u & kKeep) - kMidpoint (64-bit) has
 //  - a low half of zero exactly when d is a midpoint (the low half of
@@ -34,6 +35,8 @@
 #ifndef GAUSS_SOLVER_BLOCK_KERNEL_LANES_H_
 #define GAUSS_SOLVER_BLOCK_KERNEL_LANES_H_
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -46,6 +49,21 @@ constexpr std::uint64_t kMidpoint = 0x10000000u;
 // Per 64-bit lane: the low half must stay at least 1, the high half at
 // least 897 << 20.
 constexpr std::uint64_t kFloor = (std::uint64_t{897} << 52) | 1u;
+
+// The test for one lane, as each vector kernel computes it lane by lane in
+// its registers: every step's d folded into the lane's running minimum,
+// which starts at kUntouched; the lane's steps were decided when
+// lane_passed(least). Precondition: d is zero or a normal double.
+constexpr std::uint64_t kUntouched = ~std::uint64_t{0};
+inline std::uint64_t fold_lane(std::uint64_t least, double d) {
+  const std::uint64_t t = (std::bit_cast<std::uint64_t>(d) & kKeep) - kMidpoint;
+  const std::uint64_t high = std::min(least >> 32, t >> 32);
+  const std::uint64_t low = std::min(least & 0xFFFFFFFFu, t & 0xFFFFFFFFu);
+  return (high << 32) | low;
+}
+constexpr bool lane_passed(std::uint64_t least) {
+  return (least >> 32) >= (kFloor >> 32) && (least & 0xFFFFFFFFu) >= (kFloor & 0xFFFFFFFFu);
+}
 
 // Whether a vector kernel may take the group at all: the panel has pivots,
 // and they and every multiplier are finite.

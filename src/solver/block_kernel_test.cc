@@ -1,7 +1,8 @@
 // Every block kernel against the expression form applied step by step, on
 // blocks built so that the vector route must give up: a double-rounding
-// trap in one lane (the first, the last, and every one at once), one
-// between subnormals, a NaN in a row, an infinite multiplier or panel entry.
+// trap in one lane (the first, the last, and every one at once), two
+// between subnormals (far below 2^-126 and just below it), a NaN in a row,
+// an infinite multiplier or panel entry.
 #include "solver/block_kernel.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,16 @@ void put_trap(Block& k, int r, std::int64_t j) {
   only_pivot_zero(k, r);
 }
 
+// At pivot 0, row r, column j: a subnormal a with odd bits, b = (1 + x
+// 2^-23) 2^-75 and m = (1 - x 2^-23) 2^-75, so b*m = 2^-150 - x^2 2^-196
+// and a - b*m lies just below the midpoint a - 2^-150 of two subnormals.
+void put_subnormal_trap(Block& k, int r, std::int64_t j, std::uint32_t a, float x) {
+  k.rows[r][j] = std::bit_cast<float>(a);
+  k.panel[0][j] = (1.0f + x * 0x1p-23f) * 0x1p-75f;
+  k.multipliers[r][0] = (1.0f - x * 0x1p-23f) * 0x1p-75f;
+  only_pivot_zero(k, r);
+}
+
 void expect_kernels_agree(const Block& input, const std::string& what) {
   // The expression form, step by step.
   Block want = input;
@@ -144,13 +155,11 @@ TEST(BlockKernel, BlocksTheDoublesDoNotDecide) {
       // a = (2^20 + 1) 2^-149 and b*m = 2^-150 - 25 2^-196: the double is
       // the midpoint (2^21 + 1) 2^-150 of two subnormals, which the x87's
       // 64 bits round past to a.
-      {"subnormal trap",
-       [](Block& k) {
-         k.rows[1][13] = std::bit_cast<float>(0x00100001u);
-         k.panel[0][13] = (1.0f + 5.0f * 0x1p-23f) * 0x1p-75f;
-         k.multipliers[1][0] = (1.0f - 5.0f * 0x1p-23f) * 0x1p-75f;
-         only_pivot_zero(k, 1);
-       }},
+      {"subnormal trap", [](Block& k) { put_subnormal_trap(k, 1, 13, 0x00100001u, 5.0f); }},
+      // The same in the top subnormal binade, just below 2^-126, where only
+      // the lane test's floor, not its midpoint pattern, can see the trap.
+      {"subnormal trap just below 2^-126",
+       [](Block& k) { put_subnormal_trap(k, 2, 30, 0x00600001u, 77.0f); }},
       {"exact zero results",
        [](Block& k) {
          for (std::int64_t j = 0; j < kWidth; ++j) k.rows[2][j] = 0.0f;

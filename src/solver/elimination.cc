@@ -15,9 +15,6 @@ namespace solver {
 
 namespace {
 
-// Columns of a tile: a panel's tile of widened pivots (32 x 256 doubles,
-// 64 KiB) stays in a core's second-level cache while the rows below pass.
-constexpr std::int64_t kTileColumns = 256;
 // Rows below a panel are split into parts of at least this many, and into
 // many parts per thread, so that the last parts of a panel, and a thread
 // the machine holds up, keep the others waiting little (measured: 16 per
@@ -39,38 +36,45 @@ std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; 
 }  // namespace
 
 bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel kernel,
-               platform::Progress* progress) {
+               platform::Progress* progress, Blocking blocking) {
   const std::int64_t n = system.n();
   if (n == 0) return true;
   const std::int64_t stride = system.stride();
   const std::int64_t end = ceil_div(n, store::System::kLineEntries) * store::System::kLineEntries;
+  const int pivots = blocking.panel_pivots;
+  const std::int64_t tile_columns = blocking.tile_columns;
   // Made before any step, so that where memory is short the pool can give
   // its workers' stacks back first.
   struct Scratch {
     std::unique_ptr<double[], AlignedDoubles> widened;
     std::vector<double> multipliers;
-    std::unique_ptr<bool[]> tile_finite;
+    std::unique_ptr<TileFacts[]> tile_facts;
+    std::vector<RowFacts> facts;
   };
   Scratch scratch = platform::make_or_stop_workers(pool, [&] {
-    return Scratch{aligned_doubles(kPanelPivots * stride),
-                   std::vector<double>(static_cast<std::size_t>(n * kPanelPivots)),
-                   std::make_unique<bool[]>(static_cast<std::size_t>(ceil_div(end, kTileColumns)))};
+    return Scratch{
+        aligned_doubles(pivots * stride),
+        std::vector<double>(static_cast<std::size_t>(n * pivots)),
+        std::make_unique<TileFacts[]>(static_cast<std::size_t>(ceil_div(end, tile_columns))),
+        std::vector<RowFacts>(static_cast<std::size_t>(n))};
   });
   const auto& widened = scratch.widened;
-  const auto& tile_finite = scratch.tile_finite;
-  double* const multipliers = scratch.multipliers.data();
+  const auto& tile_facts = scratch.tile_facts;
+  std::vector<double>& multipliers = scratch.multipliers;
+  std::vector<RowFacts>& facts = scratch.facts;
 
-  for (std::int64_t k0 = 0; k0 < n; k0 += kPanelPivots) {
-    const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, n);
-    Panel panel{k0, 0, k0 + kPanelPivots, end, multipliers, widened.get(), stride};
-    panel.count = factor_panel(system, panel);
+  for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
+    const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
+    Panel panel{k0,     pivots,       0,    k0 + pivots, end, multipliers.data(), widened.get(),
+                stride, facts.data(), false, false};
+    factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
       // columns per part, then the equations below, a range of rows per
       // part. Parts are taken in order, so a part below finds every tile
       // taken; it forms its multipliers, which need no tile, and waits for
       // the tiles only before its own trailing update.
-      const std::int64_t tiles = ceil_div(end - panel.split, kTileColumns);
+      const std::int64_t tiles = ceil_div(end - panel.split, tile_columns);
       const std::int64_t rows = n - last;
       const std::int64_t parts = std::max<std::int64_t>(
           1, std::min(ceil_div(rows, kMinPartRows), pool.size() * kPartsPerThread));
@@ -80,9 +84,9 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
       std::atomic<std::int64_t> tiles_done{0};
       pool.run(tiles + row_parts, [&](std::int64_t part) {
         if (part < tiles) {
-          const std::int64_t from = panel.split + part * kTileColumns;
-          tile_finite[static_cast<std::size_t>(part)] =
-              update_panel_columns(system, panel, kernel, from, std::min(from + kTileColumns, end));
+          const std::int64_t from = panel.split + part * tile_columns;
+          tile_facts[static_cast<std::size_t>(part)] =
+              update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
           tiles_done.fetch_add(1, std::memory_order_release);
           return;
         }
@@ -90,7 +94,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
         const std::int64_t stop = std::min(first + part_rows, n);
         form_multipliers(system, panel, first, stop);
         while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
-        update_trailing(system, panel, kernel, first, stop, kTileColumns, tile_finite.get());
+        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get());
       });
     }
     if (panel.count < last - k0) return false;

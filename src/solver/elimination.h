@@ -2,12 +2,26 @@
 #ifndef GAUSS_SOLVER_ELIMINATION_H_
 #define GAUSS_SOLVER_ELIMINATION_H_
 
+#include <cstdint>
+
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "solver/block_kernel.h"
 #include "store/system.h"
 
 namespace solver {
+
+// How elimination cuts its work: the pivots of a panel, applied at once to
+// the equations below it, and the columns of a tile, the part of a panel's
+// widened pivot equations (panel_pivots x tile_columns doubles; 64 KiB by
+// default) that stays in a core's second-level cache while the equations
+// below pass. Both are positive multiples of 16, so every block of columns
+// a kernel takes starts a cache line of singles. The bits never depend on
+// them.
+struct Blocking {
+  int panel_pivots = 32;
+  std::int64_t tile_columns = 256;
+};
 
 // Reduces a and b to upper-triangular form without pivoting. The column
 // loop starts at the pivot's column, so the entries under the diagonal end
@@ -20,8 +34,10 @@ namespace solver {
 // rounded to a single. Panels of pivots are applied at once to blocks of
 // entries, and the equations below a panel are spread over the pool. Where
 // progress is given, the pivots done are reported to it after each panel.
+// Precondition: blocking as its comment says.
 bool eliminate(store::System& system, platform::ThreadPool& pool,
-               BlockKernel kernel, platform::Progress* progress = nullptr);
+               BlockKernel kernel, platform::Progress* progress = nullptr,
+               Blocking blocking = {});
 
 }  // namespace solver
 

@@ -3,9 +3,12 @@
 // a (padding included), b and x, and the same stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,6 @@
 #include "solver/back_substitution.h"
 #include "solver/block_kernel.h"
 #include "solver/elimination.h"
-#include "solver/panel_update.h"
 #include "solver/reference_elimination.h"
 #include "support/random_singles.h"
 #include "support/solver_settings.h"
@@ -98,6 +100,19 @@ void tiny(store::System& s, RandomSingles& rnd) {
   }
 }
 
+// A dominant system scaled until every entry is a subnormal (the diagonal
+// near 2^-129 at N = 99): most steps round onto the subnormals' grid, some
+// onto its midpoints.
+void subnormal(store::System& s, RandomSingles& rnd) {
+  const std::int64_t n = s.n();
+  const float scale = 0x1p-136f;
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = rnd.ordinary() * 0x1p-12f * scale;
+    s.a(i)[i] = (static_cast<float>(n) + rnd.ordinary() * 0x1p-12f) * scale;
+    s.b()[i] = rnd.ordinary() * scale;
+  }
+}
+
 // Pivots far from 1: multipliers up to the overflow of a single and down
 // to its subnormals.
 void extreme_multipliers(store::System& s, RandomSingles& rnd) {
@@ -123,6 +138,115 @@ Maker zero_pivot_at(std::int64_t at) {
   };
 }
 
+// Pivot equation 0 holds +inf in column `at`, pivot equation 1 a NaN of
+// its own there (positive, with a payload), and every equation below +inf
+// there too, with a positive first entry: pivot 0 turns each infinity
+// below into inf - inf, the x87's negative default NaN, which then meets
+// pivot 1's NaN. Which of two NaNs comes out is the x87's rule, not a
+// vector unit's, so the tile holding column `at` must take the exact
+// route, whichever tile of the panel that is.
+Maker nans_meet_at(std::int64_t at) {
+  return [at](store::System& s, RandomSingles& rnd) {
+    dominant(s, rnd);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t i = 1; i < s.n(); ++i) s.a(i)[0] = std::abs(s.a(i)[0]) + 1.0f;
+    for (std::int64_t i = 0; i < s.n(); ++i) s.a(i)[at] = inf;
+    s.a(1)[at] = std::bit_cast<float>(0x7FC12345u);
+  };
+}
+
+// Zeros of both signs, infinities and NaN where a system of mostly zeros
+// has them: elimination skips steps that subtract zeros, and these are the
+// entries whose bits such a step would change (-0 becomes +0 where the
+// product is -0; an infinity times a zero multiplier is a NaN; a
+// signalling NaN comes out quiet).
+struct Sprinkle {
+  int negative_zeros;  // -0 anywhere
+  int specials;        // infinities and NaN anywhere
+  int specials_in_b;   // and in b
+  int specials_right;  // and just right of the diagonal, among a panel's pivots
+};
+
+// Where `held` says, an ordinary value; zeros elsewhere; a diagonal of
+// either sign; then the sprinkle, at random places.
+Maker pattern(std::function<bool(std::int64_t, std::int64_t)> held, Sprinkle sprinkle) {
+  return [held, sprinkle](store::System& s, RandomSingles& rnd) {
+    const std::int64_t n = s.n();
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = held(i, j) ? rnd.ordinary() : 0.0f;
+      const float diagonal = 1e4f * static_cast<float>(n) + rnd.ordinary();
+      s.a(i)[i] = rnd.engine()() % 3 == 0 ? -diagonal : diagonal;
+      s.b()[i] = rnd.engine()() % 5 == 0 ? 0.0f : rnd.ordinary();
+    }
+    const auto random_below = [&](std::int64_t bound) {
+      return static_cast<std::int64_t>(rnd.engine()() % static_cast<std::uint64_t>(bound));
+    };
+    // Column n stands for b.
+    const auto place = [&](float v, std::int64_t i, std::int64_t j) {
+      if (i != j && j <= n) (j == n ? s.b()[i] : s.a(i)[j]) = v;
+    };
+    for (int k = 0; k < sprinkle.negative_zeros; ++k) {
+      place(-0.0f, random_below(n), random_below(n + 1));
+    }
+    // A signalling NaN too, as a caller may hand over: a step makes it quiet.
+    const float specials[] = {std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::bit_cast<float>(0x7FA00000u)};
+    for (int k = 0; k < sprinkle.specials; ++k) {
+      place(specials[k % 4], random_below(n), random_below(n + 1));
+    }
+    for (int k = 0; k < sprinkle.specials_in_b; ++k) place(specials[k % 4], random_below(n), n);
+    for (int k = 0; k < sprinkle.specials_right; ++k) {
+      const std::int64_t i = random_below(n);
+      place(specials[k % 4], i, i + 1 + random_below(8));
+    }
+  };
+}
+
+// Entries within w of the diagonal.
+Maker banded(std::int64_t w, Sprinkle sprinkle) {
+  return pattern([w](std::int64_t i, std::int64_t j) { return std::abs(i - j) <= w; }, sprinkle);
+}
+
+// Square blocks of `size` equations along the diagonal.
+Maker block_diagonal(std::int64_t size, Sprinkle sprinkle) {
+  return pattern([size](std::int64_t i, std::int64_t j) { return i / size == j / size; },
+                 sprinkle);
+}
+
+// About one entry in `one_in`, anywhere.
+Maker sparse(std::uint32_t one_in, Sprinkle sprinkle) {
+  return pattern(
+      [one_in](std::int64_t i, std::int64_t j) {
+        const auto h = static_cast<std::uint32_t>((i * 7919 + j * 104729) ^ (i * j));
+        return (h * 2654435761u >> 7) % one_in == 0;
+      },
+      sprinkle);
+}
+
+// An equation takes every tile of the first panel and comes out with -0
+// in its last columns, then passes panels with zero multipliers, until one
+// whose pivot equations hold -1 there makes each -0 a +0 (-0 - (-1 * -0)
+// is +0): what elimination knows of the equation must say where the first
+// panel wrote. Pivot 0 is 1 with 2^-80 in every column; the equations
+// from 100 on have 2^-80 under it, so a product of 2^-160 leaves them -0
+// where they held +0; every later pivot is -1, and those of equations 48
+// to 99 have -1 in the last four columns.
+void negative_zeros_made_by_a_panel(store::System& s, RandomSingles& rnd) {
+  const std::int64_t n = s.n();
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = 0.0f;
+    s.a(i)[i] = i == 0 ? 1.0f : -1.0f;
+    s.b()[i] = rnd.ordinary();
+  }
+  for (std::int64_t j = 1; j < n; ++j) s.a(0)[j] = 0x1p-80f;
+  for (std::int64_t i = 100; i < n; ++i) s.a(i)[0] = 0x1p-80f;
+  for (std::int64_t i = 48; i < 100; ++i) {
+    for (std::int64_t j = n - 4; j < n; ++j) s.a(i)[j] = -1.0f;
+  }
+}
+
 void expect_same(const store::System& want, const store::System& got, const std::string& what) {
   for (std::int64_t i = 0; i < want.n(); ++i) {
     for (std::int64_t j = 0; j < want.stride(); ++j) {
@@ -133,18 +257,54 @@ void expect_same(const store::System& want, const store::System& got, const std:
   }
 }
 
-// Every kernel and thread count on one system.
+// A kernel that checks what elimination tells it, whether every panel
+// entry it may read is finite (a vector kernel trusts that to keep the
+// x87's rules for infinities and NaN), and then does the scalar kernel's
+// work. Counts its calls by what it was told, and those told wrong.
+struct Told {
+  std::atomic<std::int64_t> finite{0}, not_finite{0}, wrong{0};
+};
+Told told;
+
+void checking_kernel(const solver::RowGroup& group, const solver::PanelRows& panel,
+                     std::int64_t from, std::int64_t to) {
+  bool finite = true;
+  for (int p = 0; p < panel.count; ++p) {
+    const double* const pivot = panel.values + p * panel.stride;
+    for (std::int64_t j = from; j < to; ++j) finite &= std::isfinite(pivot[j]);
+  }
+  std::atomic<std::int64_t>& count =
+      panel.finite != finite ? told.wrong : finite ? told.finite : told.not_finite;
+  count.fetch_add(1, std::memory_order_relaxed);
+  solver::update_block_scalar(group, panel, from, to);
+}
+
+// The default blocking, and small ones that cross many panels and tiles at
+// small N: tiles narrower than a panel, and panels that are no power of 2.
+constexpr solver::Blocking kBlockings[] = {{}, {16, 16}, {48, 32}};
+
+// Every kernel, thread count and blocking on one system.
 void check_system(const store::System& original, const std::string& what) {
   store::System want = testing_support::copied(original);
   const bool ok = solver::eliminate_reference(want);
   if (ok) solver::back_substitute(want);
-  for (const testing_support::SolverSetting& setting : testing_support::solver_settings()) {
-    platform::ThreadPool pool(setting.threads);
-    store::System got = testing_support::copied(original);
-    const std::string label = what + ", " + setting.label();
-    ASSERT_EQ(solver::eliminate(got, pool, setting.kernel.kernel), ok) << label;
-    if (ok) solver::back_substitute(got);
-    expect_same(want, got, label);
+  std::vector<solver::NamedKernel> kernels(solver::available_kernels().begin(),
+                                           solver::available_kernels().end());
+  kernels.push_back({"checking", checking_kernel});
+  for (const solver::NamedKernel& k : kernels) {
+    for (const int threads : testing_support::tested_thread_counts()) {
+      platform::ThreadPool pool(threads);
+      for (const solver::Blocking& blocking : kBlockings) {
+        store::System got = testing_support::copied(original);
+        const std::string label = what + ", " + k.name + ", " + std::to_string(threads) +
+                                  " threads, panels of " + std::to_string(blocking.panel_pivots) +
+                                  ", tiles of " + std::to_string(blocking.tile_columns);
+        ASSERT_EQ(solver::eliminate(got, pool, k.kernel, nullptr, blocking), ok) << label;
+        if (ok) solver::back_substitute(got);
+        expect_same(want, got, label);
+        ASSERT_EQ(told.wrong.load(), 0) << label;
+      }
+    }
   }
 }
 
@@ -159,7 +319,7 @@ void check_sizes(const Maker& make, const std::string& name,
   }
 }
 
-constexpr std::int64_t P = solver::kPanelPivots;
+constexpr std::int64_t P = solver::Blocking{}.panel_pivots;
 
 TEST(EliminationIdentity, RandomSystems) {
   check_sizes(dominant, "dominant", {1, 2, 3, 5, 17, P - 1, P, P + 1, 2 * P + 3, 150, 257}, 1);
@@ -169,11 +329,57 @@ TEST(EliminationIdentity, RandomSystems) {
 
 TEST(EliminationIdentity, AdversarialSystems) {
   check_sizes(tiny, "tiny", {3, 40, 99}, 4);
+  check_sizes(subnormal, "subnormal", {3, 40, 99}, 9);
   check_sizes(extreme_multipliers, "extreme multipliers", {5, 70, 131}, 5);
   for (std::int64_t at : {std::int64_t{0}, std::int64_t{1}, P - 1, P, P + 5, 3 * P}) {
     check_sizes(traps_at(at), "traps at pivot " + std::to_string(at), {at + 2, at + 19, at + 70},
                 6 + at);
   }
+}
+
+TEST(EliminationIdentity, NaNsMeetInALateTile) {
+  const std::int64_t not_finite = told.not_finite.load();
+  check_sizes(nans_meet_at(40), "NaNs meet at column 40", {70}, 7);
+  check_sizes(nans_meet_at(290), "NaNs meet at column 290", {300}, 8);
+  EXPECT_GT(told.not_finite.load(), not_finite);
+}
+
+// Systems of mostly zeros, whose zero steps elimination skips: bands and
+// blocks that cross the edges of panels and tiles, with signed zeros,
+// infinities and NaN in and outside them.
+TEST(EliminationIdentity, MostlyZeros) {
+  const Sprinkle none{0, 0, 0, 0}, zeros{40, 0, 0, 0}, all{40, 4, 0, 0}, in_b{40, 0, 2, 0},
+      right{40, 0, 0, 2};
+  const struct {
+    const char* name;
+    Maker make;
+  } families[] = {
+      {"tridiagonal", banded(1, none)},
+      {"tridiagonal, -0 sprinkled", banded(1, zeros)},
+      {"tridiagonal, -0, infinities and NaN sprinkled", banded(1, all)},
+      {"tridiagonal, -0, infinities and NaN sprinkled thickly", banded(1, {200, 12, 0, 0})},
+      {"tridiagonal, infinities and NaN in b", banded(1, in_b)},
+      {"tridiagonal, infinities and NaN right of the diagonal", banded(1, right)},
+      {"pentadiagonal, -0 sprinkled", banded(2, zeros)},
+      {"pentadiagonal, -0, infinities and NaN sprinkled", banded(2, all)},
+      {"band of 20, -0 sprinkled", banded(20, zeros)},
+      {"blocks of 24, -0 sprinkled", block_diagonal(24, zeros)},
+      {"blocks of 40, -0, infinities and NaN sprinkled", block_diagonal(40, all)},
+      // Blocks do not pass a NaN on to the next, as a band does.
+      {"blocks of 24, infinities and NaN in b", block_diagonal(24, in_b)},
+      {"blocks of 24, infinities and NaN right of the diagonal", block_diagonal(24, right)},
+      {"one in 16, -0 sprinkled", sparse(16, zeros)},
+      {"one in 64, -0, infinities and NaN sprinkled", sparse(64, all)},
+  };
+  std::uint64_t seed = 20;
+  for (const auto& f : families) {
+    check_sizes(f.make, f.name, {P - 1, P + 1, 2 * P + 3, 100}, ++seed);
+    if (HasFatalFailure()) return;
+  }
+  check_sizes(negative_zeros_made_by_a_panel, "-0 made by a panel", {160}, ++seed);
+  // Two tiles of the default blocking.
+  check_sizes(banded(2, zeros), "pentadiagonal, -0 sprinkled", {300}, ++seed);
+  check_sizes(banded(1, all), "tridiagonal, -0, infinities and NaN sprinkled", {300}, ++seed);
 }
 
 TEST(EliminationIdentity, ZeroPivotAtFirstMiddleAndLastStep) {

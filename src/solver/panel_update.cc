@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "arith/extended.h"
 #include "solver/update_kernel.h"
@@ -15,91 +16,186 @@ std::int64_t split_columns(const store::System& system, const Panel& panel) {
   return std::min(panel.split, system.n());
 }
 
-// Pivot p of the panel into the widened panel, columns [from, to).
-bool widen(const float* row, double* widened, std::int64_t from, std::int64_t to) {
-  bool finite = true;
+// Pivot p of the panel into the widened panel, columns [from, to), adding
+// to what the tile is known to hold.
+void widen(const float* row, double* widened, std::int64_t from, std::int64_t to,
+           TileFacts& tile) {
   for (std::int64_t j = from; j < to; ++j) {
     widened[j] = row[j];
-    finite &= std::isfinite(row[j]);
+    tile.finite &= std::isfinite(row[j]);
+    tile.zero &= row[j] == 0.0f;
   }
-  return finite;
+}
+
+// Whether a row whose multipliers are as facts says leaves its entries as
+// they are in a tile, where they keep their bits (see zero_steps.h): every
+// product of the tile is then a zero.
+bool only_zeros_subtracted(const RowFacts& facts, const TileFacts& tile) {
+  return (tile.zero && facts.finite_multipliers) || (tile.finite && facts.zero_multipliers);
+}
+
+// One elimination step in the columns before the split: equation i takes
+// pivot k in columns [k, columns) and in b. Returns the multiplier. Where
+// the equation is one below the panel, its facts are kept, and the step's
+// columns are left alone where they would stay as they are.
+float take_pivot(store::System& system, const Panel& panel, std::int64_t i, std::int64_t k,
+                 std::int64_t columns, RowFacts* below) {
+  float* const row = system.a(i);
+  const float* const pivot_row = system.a(k);
+  const float M = arith::ext_div(row[k], pivot_row[k]);
+  if (below == nullptr) {
+    update_row(row, pivot_row, M, k, columns);
+  } else if (!(M == 0.0f && panel.split_finite &&
+               below->keep_their_bits(row, k, columns, panel.first, system.n()))) {
+    update_row(row, pivot_row, M, k, columns);
+    below->written(k, columns);
+  }
+  float* const b = system.b();
+  b[i] = arith::ext_sub_mul(b[i], b[k], M);
+  return M;
+}
+
+// The multipliers of an equation whose entries under the panel's pivots
+// are +0: zeros of the pivots' signs, as +0 / pivot is.
+void record_zero_multipliers(const store::System& system, const Panel& panel, double* multipliers) {
+  for (int p = 0; p < panel.count; ++p) {
+    const std::int64_t k = panel.first + p;
+    multipliers[p] = std::copysign(0.0, system.a(k)[k]);
+  }
+}
+
+// Adds M to what a row's facts say of its multipliers.
+void note_multiplier(RowFacts& facts, float M) {
+  facts.zero_multipliers &= M == 0.0f;
+  facts.finite_multipliers &= std::isfinite(M);
 }
 
 }  // namespace
 
-int factor_panel(store::System& system, const Panel& panel) {
+void factor_panel(store::System& system, Panel& panel) {
   const std::int64_t k0 = panel.first;
-  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
+  const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
   const std::int64_t columns = split_columns(system, panel);
-  float* const b = system.b();
+  for (std::int64_t i = k0; i < last; ++i) {
+    panel.facts[i].zero_multipliers = panel.facts[i].finite_multipliers = true;
+  }
+  panel.split_finite = panel.b_finite = true;
   int count = 0;
   for (std::int64_t k = k0; k < last; ++k, ++count) {
     const float* const pivot_row = system.a(k);
-    const float pivot = pivot_row[k];
-    if (pivot == 0.0f) break;
+    if (pivot_row[k] == 0.0f) break;
+    for (std::int64_t j = k; j < columns; ++j) panel.split_finite &= std::isfinite(pivot_row[j]);
+    panel.b_finite &= std::isfinite(system.b()[k]);
     for (std::int64_t i = k + 1; i < last; ++i) {
-      float* const row = system.a(i);
-      const float m = arith::ext_div(row[k], pivot);
-      panel.multipliers[i * kPanelPivots + count] = m;
-      update_row(row, pivot_row, m, k, columns);
-      b[i] = arith::ext_sub_mul(b[i], b[k], m);
+      const float M = take_pivot(system, panel, i, k, columns, nullptr);
+      panel.multipliers[i * panel.size + count] = M;
+      note_multiplier(panel.facts[i], M);
     }
   }
-  return count;
+  panel.count = count;
 }
 
-bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
-                          std::int64_t from, std::int64_t to) {
+TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
+                               std::int64_t from, std::int64_t to) {
   const std::int64_t k0 = panel.first;
-  const std::int64_t last = std::min<std::int64_t>(k0 + kPanelPivots, system.n());
-  bool finite = true;
+  const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
+  TileFacts tile{true, true};
   for (std::int64_t i = k0; i < last; ++i) {
     const int p = static_cast<int>(i - k0);
     const int pivots = std::min(p, panel.count);
-    if (pivots > 0) {
-      const RowGroup group{{system.a(i)}, {panel.multipliers + i * kPanelPivots}, 1};
-      kernel(group, PanelRows{panel.widened, panel.stride, pivots, finite, system.n()}, from, to);
+    float* const row = system.a(i);
+    // The facts of row i's multipliers cover its pivots here: all of them.
+    if (pivots > 0 && !(only_zeros_subtracted(panel.facts[i], tile) &&
+                        all_keep_their_bits(row, from, to))) {
+      const RowGroup group{{row}, {panel.multipliers + i * panel.size}, 1};
+      kernel(group, PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n()}, from,
+             to);
     }
-    if (p < panel.count) finite &= widen(system.a(i), panel.widened + p * panel.stride, from, to);
+    if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
   }
-  return finite;
+  return tile;
 }
 
 void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
                       std::int64_t last_row) {
-  const std::int64_t k0 = panel.first;
+  const std::int64_t n = system.n();
   const std::int64_t columns = split_columns(system, panel);
-  float* const b = system.b();
+  const bool pivots_finite = panel.split_finite && panel.b_finite;
   for (std::int64_t i = first_row; i < last_row; ++i) {
+    RowFacts& facts = panel.facts[i];
+    facts.zero_multipliers = facts.finite_multipliers = true;
     float* const row = system.a(i);
-    double* const m = panel.multipliers + i * kPanelPivots;
+    double* const multipliers = panel.multipliers + i * panel.size;
+    facts.multipliers_unrecorded = pivots_finite && keeps_its_bits(system.b()[i]) &&
+                                   facts.positive_zeros(row, panel.first, columns, panel.first, n);
+    // Every multiplier is then +0 over the pivot, a zero, and every step
+    // subtracts zeros: the multipliers are recorded only if a tile needs
+    // them.
+    if (facts.multipliers_unrecorded) continue;
     for (int p = 0; p < panel.count; ++p) {
-      const std::int64_t k = k0 + p;
-      const float* const pivot_row = system.a(k);
-      const float mk = arith::ext_div(row[k], pivot_row[k]);
-      m[p] = mk;
-      update_row(row, pivot_row, mk, k, columns);
-      b[i] = arith::ext_sub_mul(b[i], b[k], mk);
+      const float M = take_pivot(system, panel, i, panel.first + p, columns, &facts);
+      multipliers[p] = M;
+      note_multiplier(facts, M);
     }
   }
 }
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const bool* finite) {
+                     const TileFacts* tiles) {
+  const std::int64_t n = system.n();
+  bool all_finite = true, any_zero = false;
+  for (std::int64_t t = 0; panel.split + t * tile_columns < panel.end; ++t) {
+    all_finite &= tiles[t].finite;
+    any_zero |= tiles[t].zero;
+  }
+  // The equations that take some step here: not those whose multipliers
+  // are all zero, where every pivot equation is finite and their entries
+  // keep their bits. Those that may skip no tile are marked so, and their
+  // facts are brought up to date at once.
+  struct Taking {
+    std::int64_t row;
+    bool every_tile;
+  };
+  std::vector<Taking> taking;
+  for (std::int64_t i = first_row; i < last_row; ++i) {
+    RowFacts& facts = panel.facts[i];
+    if (facts.zero_multipliers && all_finite &&
+        facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n)) {
+      continue;
+    }
+    const bool every_tile =
+        !facts.zero_multipliers && !(any_zero && facts.finite_multipliers);
+    if (every_tile) facts.written(panel.split, panel.end);
+    if (facts.multipliers_unrecorded) {
+      record_zero_multipliers(system, panel, panel.multipliers + i * panel.size);
+      facts.multipliers_unrecorded = false;
+    }
+    taking.push_back({i, every_tile});
+  }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
     const std::int64_t to = std::min(from + tile_columns, panel.end);
-    const PanelRows rows{panel.widened, panel.stride, panel.count, finite[t], system.n()};
-    for (std::int64_t i = first_row; i < last_row; i += kGroupRows) {
-      RowGroup group{};
-      group.count = static_cast<int>(std::min<std::int64_t>(kGroupRows, last_row - i));
-      for (int r = 0; r < group.count; ++r) {
-        group.rows[r] = system.a(i + r);
-        group.multipliers[r] = panel.multipliers + (i + r) * kPanelPivots;
+    const PanelRows rows{panel.widened, panel.stride, panel.count, tiles[t].finite, n};
+    RowGroup group{};
+    for (const Taking& e : taking) {
+      float* const row = system.a(e.row);
+      if (!e.every_tile) {
+        RowFacts& facts = panel.facts[e.row];
+        if (only_zeros_subtracted(facts, tiles[t]) &&
+            facts.keep_their_bits(row, from, to, panel.first, n)) {
+          continue;
+        }
+        facts.written(from, to);
       }
-      kernel(group, rows, from, to);
+      group.rows[group.count] = row;
+      group.multipliers[group.count] = panel.multipliers + e.row * panel.size;
+      if (++group.count == kGroupRows) {
+        kernel(group, rows, from, to);
+        group.count = 0;
+      }
     }
+    if (group.count > 0) kernel(group, rows, from, to);
   }
 }
 

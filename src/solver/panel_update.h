@@ -3,7 +3,7 @@
 // pivot after pivot.
 //
 // A panel's pivots k0 .. k0 + count - 1 split each equation's columns at
-// `split` (k0 + kPanelPivots). The columns before it hold every entry a
+// `split` (k0 plus the panel's size). The columns before it hold every entry a
 // multiplier is formed from, and are updated one step at a time, so each
 // multiplier M = a[i][k] / a[k][k] sees a[i][k] after the pivots before k;
 // the columns from it on take all of the panel's steps at once, by a block
@@ -14,58 +14,71 @@
 #include <cstdint>
 
 #include "solver/block_kernel.h"
+#include "solver/zero_steps.h"
 #include "store/system.h"
 
 namespace solver {
 
-// Pivots in a panel: a multiple of 16, so the split column starts a cache
-// line.
-constexpr int kPanelPivots = 32;
-
 // One panel as the phases after its own factoring see it.
 struct Panel {
   std::int64_t first;  // k0
+  int size;            // pivots k0 .. k0 + size - 1, fewer where N ends first; a multiple of 16
   int count;           // pivots applied: up to the first zero pivot
-  std::int64_t split;  // first column the block kernel updates
+  std::int64_t split;  // first column the block kernel updates: k0 + size
   std::int64_t end;    // columns the kernel updates end here (N rounded up to 16)
-  // Multipliers: equation i takes pivot k0 + p with multipliers[i * kPanelPivots + p].
+  // Multipliers: equation i takes pivot k0 + p with multipliers[i * size + p].
   double* multipliers;
   // Pivot rows widened: pivot k0 + p's entry in column j at widened[p * stride + j].
   double* widened;
   std::int64_t stride;
+  // What is known of equation i, at facts[i]: for an equation of the panel
+  // its multipliers, for one below it those and where it may hold entries
+  // that do not keep their bits through a zero step.
+  RowFacts* facts;
+  // Every pivot equation's entries from its pivot to the split are finite.
+  bool split_finite;
+  // Every pivot equation's b is finite.
+  bool b_finite;
+};
+
+// A tile of the widened panel, [from, to) of its applied pivots' rows.
+struct TileFacts {
+  bool finite;  // every entry is finite
+  bool zero;    // every entry is +-0
 };
 
 // The panel's equations among themselves, in the columns before the split:
 // pivots k0, k0 + 1, ... in turn, each tested first, until the first zero
 // pivot or the panel's last equation. Records the multipliers and updates
-// b of the panel's equations. Returns the pivots applied.
+// b of the panel's equations; sets count, split_finite, b_finite and the
+// facts of the panel's equations.
 // Precondition: the panel's equations have taken every pivot before k0.
-int factor_panel(store::System& system, const Panel& panel);
+void factor_panel(store::System& system, Panel& panel);
 
 // The panel's own equations in columns [from, to) from the split on: each
 // takes the panel's pivots before it, and the pivot equations are widened
-// into the panel as they are finished. Returns whether every widened entry
-// is finite. Column ranges of different calls may run at once.
+// into the panel as they are finished. Returns what the widened tile
+// holds. Column ranges of different calls may run at once.
 // Precondition: factor_panel has run; from and to are multiples of 16,
 // split <= from < to <= end.
-bool update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
+TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
                           std::int64_t from, std::int64_t to);
 
 // Equations [first_row, last_row) below the panel, in the columns before
-// the split: their multipliers, recorded, and their b.
+// the split: their multipliers, recorded with their facts, and their b.
 // Precondition: factor_panel has run. Row ranges of different calls may run
 // at once, and at once with update_panel_columns.
 void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
                       std::int64_t last_row);
 
 // The same equations from the split on: the kernel over the columns in
-// tiles of tile_columns, finite[t] telling whether tile t of the widened
-// panel is all finite. Row ranges of different calls may run at once.
+// tiles of tile_columns, tiles[t] telling what tile t of the widened panel
+// holds. Row ranges of different calls may run at once.
 // Precondition: form_multipliers has run for these equations, and
 // update_panel_columns for every tile; tile_columns is a multiple of 16.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const bool* finite);
+                     const TileFacts* tiles);
 
 }  // namespace solver
 
