@@ -36,8 +36,6 @@ onmessage = async (event) => {
   try {
     const { files, typed } = event.data;
     const gauss = await createGauss();
-    // One thread: more need a page served with cross-origin isolation.
-    gauss.ENV.GAUSS_THREADS = '1';
     gauss.FS.mkdir('/run');
     gauss.FS.mount(gauss.FS.filesystems.WORKERFS, { blobs: files }, '/run');
     gauss.FS.chdir('/run');

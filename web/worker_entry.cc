@@ -58,5 +58,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int gauss_run(const char* typed, std::size_t n) 
   TypedSource in(std::string(typed, n));
   ScriptSink out(gauss_output);
   ScriptSink progress(gauss_progress);
-  return gauss::run(in, out, nullptr, gauss::Options(), &progress);
+  // One thread: the page is not isolated across origins, which threads in
+  // a browser need. The bytes are the same on any number.
+  gauss::Options options;
+  options.threads = 1;
+  return gauss::run(in, out, nullptr, options, &progress);
 }
