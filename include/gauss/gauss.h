@@ -6,10 +6,12 @@
 #define GAUSS_GAUSS_H_
 
 #include "gauss/environment.h"
+#include "gauss/iostreams.h"
 #include "gauss/options.h"
 #include "gauss/reports.h"
 #include "gauss/run.h"
 #include "gauss/solve.h"
+#include "gauss/status.h"
 #include "gauss/streams.h"
 #include "gauss/system.h"
 #include "gauss/version.h"

@@ -8,16 +8,10 @@
 #include <string>
 
 #include "gauss/options.h"
+#include "gauss/status.h"
 #include "gauss/streams.h"
 
 namespace gauss {
-
-// Exit statuses of a run.
-inline constexpr int kCompleted = 0;
-inline constexpr int kNoSolution = 1;
-inline constexpr int kNoInput = 2;       // the input ended before a file opened
-inline constexpr int kOutputFailed = 3;  // the output could not be written
-inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
 
 // The run over the caller's streams: names typed on in, the files they
 // name opened from the host's file system, the output on out. Where a

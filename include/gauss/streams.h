@@ -1,13 +1,15 @@
 // Where a run's bytes come from and go to: the caller's input, output and
 // error streams, as the library reads and writes them. Adapters for the
-// standard iostreams are below.
+// standard iostreams are in gauss/iostreams.h.
 #ifndef GAUSS_STREAMS_H_
 #define GAUSS_STREAMS_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
+#include <iterator>
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace gauss {
 
@@ -51,35 +53,14 @@ class ByteSink {
 // before the failure is all that is written.
 class WriteError : public std::runtime_error {
  public:
-  explicit WriteError(const WriteFailure& failure);
+  explicit WriteError(const WriteFailure& failure)
+      : std::runtime_error(
+            "cannot write: " +
+            std::string(failure.reason, std::find(failure.reason, std::end(failure.reason), '\0'))),
+        failure_(failure) {}
   const WriteFailure& failure() const { return failure_; }
 
  private:
-  WriteFailure failure_;
-};
-
-// A std::istream as a source: read from where it stands, never rewound.
-class IstreamSource : public ByteSource {
- public:
-  explicit IstreamSource(std::istream& in) : in_(in) {}
-  long read(unsigned char* buf, std::size_t n) override;
-  bool rewind() override { return false; }
-
- private:
-  std::istream& in_;
-};
-
-// A std::ostream as a sink: it fails once the stream does (reason "the
-// output stream failed").
-class OstreamSink : public ByteSink {
- public:
-  explicit OstreamSink(std::ostream& out) : out_(out) {}
-  void write(const char* data, std::size_t n) override;
-  const WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
-
- private:
-  std::ostream& out_;
-  bool failed_ = false;
   WriteFailure failure_;
 };
 

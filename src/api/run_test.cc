@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gauss/iostreams.h"
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
 

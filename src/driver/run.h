@@ -4,7 +4,7 @@
 #define GAUSS_DRIVER_RUN_H_
 
 #include "gauss/options.h"
-#include "gauss/run.h"
+#include "gauss/status.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"

@@ -1,22 +1,10 @@
-#include "gauss/streams.h"
+#include "gauss/iostreams.h"
 
 #include <algorithm>
-#include <cstring>
 #include <istream>
 #include <ostream>
 
 namespace gauss {
-
-namespace {
-
-std::string reason_of(const WriteFailure& failure) {
-  return std::string(failure.reason, strnlen(failure.reason, sizeof failure.reason));
-}
-
-}  // namespace
-
-WriteError::WriteError(const WriteFailure& failure)
-    : std::runtime_error("cannot write: " + reason_of(failure)), failure_(failure) {}
 
 long IstreamSource::read(unsigned char* buf, std::size_t n) {
   in_.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n));
