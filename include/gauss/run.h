@@ -4,6 +4,7 @@
 #ifndef GAUSS_RUN_H_
 #define GAUSS_RUN_H_
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,7 +18,23 @@ inline constexpr int kCompleted = 0;
 inline constexpr int kNoSolution = 1;
 inline constexpr int kNoInput = 2;       // the input ended before a file opened
 inline constexpr int kOutputFailed = 3;  // the output could not be written
+inline constexpr int kUsage = 64;        // the program's command line is wrong
+inline constexpr int kCannotOpen = 66;   // the file named to the run cannot be read
 inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
+
+// How a run begins.
+struct Start {
+  // The system file's name, as if typed at the first prompt: the input is
+  // not read. Where it cannot be read (where the prompt would come again),
+  // the run ends with kCannotOpen and one line on err that says why
+  // ("gauss: cannot open 'NAME': No such file or directory"), nothing on
+  // out before it opens. Unset: the names are typed on the input.
+  std::optional<std::string> file;
+  // The screen clearing and the prompt; without them the output begins
+  // with the first listing (or the memory message). The listings never
+  // change.
+  bool dialogue = true;
+};
 
 // The run over the caller's streams: names typed on in, the files they
 // name opened from the host's file system, the output on out. Where a
@@ -31,6 +48,10 @@ inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
         ByteSink* progress = nullptr);
 
+// The same begun as start says.
+int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
+        const Options& options = {}, ByteSink* progress = nullptr);
+
 // Sets the process up as the program has it, for a program's main to call
 // first, before any file opens or thread starts: a closed standard stream
 // gets a stand-in, so no file opened later takes its place, and the memory
@@ -43,6 +64,8 @@ void prepare_process();
 // notes written to standard error first. What main runs, after
 // prepare_process.
 int run_standard(const Options& options, std::span<const std::string> notes = {});
+int run_standard(const Start& start, const Options& options,
+                 std::span<const std::string> notes = {});
 
 }  // namespace gauss
 
