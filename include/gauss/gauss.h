@@ -11,6 +11,7 @@
 #include "gauss/reports.h"
 #include "gauss/run.h"
 #include "gauss/solve.h"
+#include "gauss/start.h"
 #include "gauss/status.h"
 #include "gauss/streams.h"
 #include "gauss/system.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gauss/options.h"
+#include "gauss/start.h"
 #include "gauss/status.h"
 #include "gauss/streams.h"
 
@@ -25,6 +26,10 @@ namespace gauss {
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
         ByteSink* progress = nullptr);
 
+// The same begun as start says.
+int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
+        const Options& options = {}, ByteSink* progress = nullptr);
+
 // Sets the process up as the program has it, for a program's main to call
 // first, before any file opens or thread starts: a closed standard stream
 // gets a stand-in, so no file opened later takes its place, and the memory
@@ -37,6 +42,8 @@ void prepare_process();
 // notes written to standard error first. What main runs, after
 // prepare_process.
 int run_standard(const Options& options, std::span<const std::string> notes = {});
+int run_standard(const Start& start, const Options& options,
+                 std::span<const std::string> notes = {});
 
 }  // namespace gauss
 

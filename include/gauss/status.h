@@ -9,6 +9,8 @@ inline constexpr int kCompleted = 0;
 inline constexpr int kNoSolution = 1;
 inline constexpr int kNoInput = 2;       // the input ended before a file opened
 inline constexpr int kOutputFailed = 3;  // the output could not be written
+inline constexpr int kUsage = 64;        // the program's command line is wrong
+inline constexpr int kCannotOpen = 66;   // the file named to the run cannot be read
 inline constexpr int kNoMemory = 255;    // also for more than kMaxEquations
 
 }  // namespace gauss

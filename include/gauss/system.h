@@ -63,6 +63,9 @@ struct FileRead {
   ReadStatus status;
   std::int64_t equations;  // N, as counted; 0 where kUnreadable
   System system;           // the system read; empty unless kRead
+  // Where kUnreadable, why, in the host's words where it has them ("No
+  // such file or directory").
+  std::string failure = {};
 };
 
 // The system file at path, with the program's rules: in DOS text mode

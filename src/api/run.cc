@@ -25,23 +25,28 @@ class Borrowed : public ByteSink {
 };
 
 // The run on the host's files; every byte goes out before it returns.
-int run_on(ByteSource& in, ByteSink& out, ByteSink* err, platform::Progress& progress,
-           const Options& options) {
+int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
+           platform::Progress& progress, const Options& options) {
   platform::Console console(&in, &out, err);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-  return driver::run(console, *files, progress, options);
+  return driver::run(console, *files, progress, options, start);
 }
 
 }  // namespace
 
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, ByteSink* progress) {
+  return run(Start{}, in, out, err, options, progress);
+}
+
+int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
+        ByteSink* progress) {
   driver::settle(options);  // options no run can have stop it before its first byte
   try {
     platform::Progress line = progress != nullptr && options.progress != ProgressMode::kNever
                                   ? platform::Progress(std::make_unique<Borrowed>(progress),
                                                        platform::steady_seconds)
                                   : platform::Progress();
-    return run_on(in, out, err, line, options);
+    return run_on(start, in, out, err, line, options);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
     return kNoMemory;
@@ -55,6 +60,10 @@ void prepare_process() {
 }
 
 int run_standard(const Options& options, std::span<const std::string> notes) {
+  return run_standard(Start{}, options, notes);
+}
+
+int run_standard(const Start& start, const Options& options, std::span<const std::string> notes) {
   driver::settle(options);
   try {
     const std::unique_ptr<platform::ByteSource> in = platform::standard_input();
@@ -63,7 +72,7 @@ int run_standard(const Options& options, std::span<const std::string> notes) {
     for (const std::string& line : notes) err->write(line.data(), line.size());
     const std::unique_ptr<platform::Progress> progress =
         platform::standard_error_progress(options.progress);
-    return run_on(*in, *out, err.get(), *progress, options);
+    return run_on(start, *in, *out, err.get(), *progress, options);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }

@@ -48,6 +48,30 @@ TEST(Run, TheWholeRunOfTheProgram) {
   }
 }
 
+TEST(Run, AFileNamedInsteadOfTyped) {
+  const std::string missing = std::string(GAUSS_SOURCE_DIR) + "/tests/e2e/cases/no_such_case";
+  for (const gauss::Options& options : testing_support::options_sweep()) {
+    for (const char* name : {"sixteen_lines", "zero_pivot"}) {
+      const Case c = e2e_case(name);
+      gauss::Start start;
+      start.file = c.system;
+      // Input that would load another system, were it read.
+      testing_support::MemorySource in(e2e_case("general_four_equations").system + "\n");
+      testing_support::StringSink out, err;
+      EXPECT_EQ(gauss::run(start, in, out, &err, options), c.status) << name;
+      EXPECT_EQ(out.text, c.output) << name << ", " << testing_support::label(options);
+      EXPECT_EQ(err.text, "") << name;
+    }
+    gauss::Start start;
+    start.file = missing;
+    testing_support::MemorySource in("");
+    testing_support::StringSink out, err;
+    EXPECT_EQ(gauss::run(start, in, out, &err, options), gauss::kCannotOpen);
+    EXPECT_EQ(out.text, "");
+    EXPECT_EQ(err.text, "gauss: cannot open '" + missing + "': No such file or directory\n");
+  }
+}
+
 TEST(Run, OverStandardStreams) {
   const Case c = e2e_case("sixteen_lines");
   std::istringstream typed("no_such_file " + c.system + "\n");

@@ -107,7 +107,7 @@ FileRead read_file(const std::string& path, const Options& options) {
     case driver::Loading::Status::kUnreadable:
       break;
   }
-  return {ReadStatus::kUnreadable, 0, System()};
+  return {ReadStatus::kUnreadable, 0, System(), std::move(loading.failure)};
 }
 
 }  // namespace gauss

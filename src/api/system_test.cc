@@ -114,12 +114,23 @@ TEST(System, ReadFromAFileAsTheProgramReadsIt) {
 TEST(System, NamesThatDoNotOpenAsAFileAreUnreadable) {
   const std::filesystem::path missing =
       std::filesystem::temp_directory_path() / "gauss_system_test_no_such_file.txt";
-  for (const std::string& path :
-       {missing.string(), std::filesystem::temp_directory_path().string(), std::string()}) {
-    const gauss::FileRead r = gauss::read_file(path);
-    EXPECT_EQ(r.status, gauss::ReadStatus::kUnreadable) << path;
-    EXPECT_EQ(r.equations, 0) << path;
-    EXPECT_EQ(r.system.n(), 0) << path;
+  // Each with why: a directory's words are the host's own.
+  const struct {
+    std::string path;
+    const char* failure;
+  } cases[] = {{missing.string(), "No such file or directory"},
+               {std::filesystem::temp_directory_path().string(), nullptr},
+               {std::string(), "No such file or directory"}};
+  for (const auto& c : cases) {
+    const gauss::FileRead r = gauss::read_file(c.path);
+    EXPECT_EQ(r.status, gauss::ReadStatus::kUnreadable) << c.path;
+    EXPECT_EQ(r.equations, 0) << c.path;
+    EXPECT_EQ(r.system.n(), 0) << c.path;
+    if (c.failure != nullptr) {
+      EXPECT_EQ(r.failure, c.failure) << c.path;
+    } else {
+      EXPECT_FALSE(r.failure.empty()) << c.path;
+    }
   }
 }
 

@@ -1,32 +1,15 @@
 #include "driver/environment.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "driver/quoted.h"
 #include "solver/block_kernel.h"
 
 namespace driver {
 
 namespace {
-
-// The value as the warning quotes it: control characters escaped, so the
-// warning stays one line.
-std::string quoted(std::string_view value) {
-  std::string q = "'";
-  for (const char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", u);
-      q += escape;
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
 
 void warn(std::vector<std::string>* warnings, const char* name, std::string_view value,
           const std::string& problem, const std::string& instead) {
@@ -88,8 +71,12 @@ gauss::Options options_from_environment(const Lookup& lookup, std::vector<std::s
   return options;
 }
 
+Lookup process_environment() {
+  return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
 gauss::Options options_from_environment(std::vector<std::string>* warnings) {
-  return options_from_environment([](const char* name) { return std::getenv(name); }, warnings);
+  return options_from_environment(process_environment(), warnings);
 }
 
 }  // namespace driver

@@ -24,6 +24,9 @@ using Lookup = std::function<const char*(const char* name)>;
 // *warnings ends in a line feed.
 gauss::Options options_from_environment(const Lookup& lookup, std::vector<std::string>* warnings);
 
+// The process's environment.
+Lookup process_environment();
+
 // The same from the process's environment.
 gauss::Options options_from_environment(std::vector<std::string>* warnings);
 

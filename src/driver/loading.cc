@@ -14,9 +14,16 @@ std::int64_t file_bytes(platform::TextFile& file) {
 
 Loading load_file(platform::FileSystem& files, const std::string& name, platform::ThreadPool& pool,
                   platform::Progress& progress) {
-  const auto unreadable = [] { return Loading{Loading::Status::kUnreadable, 0, nullptr, {}}; };
   std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
-  if (!file) return unreadable();
+  if (!file) return {Loading::Status::kUnreadable, 0, nullptr, {}, files.failure()};
+  return load_opened(std::move(file), pool, progress);
+}
+
+Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPool& pool,
+                    platform::Progress& progress) {
+  const auto unreadable = [] {
+    return Loading{Loading::Status::kUnreadable, 0, nullptr, {}, "a read from it failed"};
+  };
   progress.begin("counting the equations", file_bytes(*file));
   const std::optional<std::int64_t> counted = store::count_equations(*file, pool, progress);
   if (!counted) return unreadable();
@@ -28,12 +35,12 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
     pool.stop_workers();
     system = store::allocate_system(equations);
   }
-  if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}};
+  if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}, {}};
   // A rewind that fails fails the reading too.
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));
   if (!store::read_system(*file, *system, pool, progress)) return unreadable();
-  return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system)};
+  return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {}};
 }
 
 }  // namespace driver

@@ -28,6 +28,7 @@ struct Loading {
   std::int64_t equations;  // as counted; 0 where kUnreadable
   std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open
   store::System system;                      // where kLoaded
+  std::string failure;  // where kUnreadable: why, for a message
 };
 
 // The file's bytes, for the progress of a pass over it (0 where unknown).
@@ -37,6 +38,10 @@ std::int64_t file_bytes(platform::TextFile& file);
 // into it, reporting each pass to progress.
 Loading load_file(platform::FileSystem& files, const std::string& name, platform::ThreadPool& pool,
                   platform::Progress& progress);
+
+// The same from a file opened already.
+Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPool& pool,
+                    platform::Progress& progress);
 
 }  // namespace driver
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "driver/loading.h"
+#include "driver/quoted.h"
 #include "driver/settings.h"
 #include "platform/thread_pool.h"
 #include "report/format_number.h"
@@ -45,35 +46,69 @@ void write_no_memory(platform::Console& console, std::int64_t equations) {
   console.write(" equations.\n");
 }
 
+// Where a loading ended with the store made or without it.
+Loaded finish_loading(platform::Console& console, std::string name, Loading&& loading) {
+  if (loading.status == Loading::Status::kNoStore) {
+    write_no_memory(console, loading.equations);
+    return {kNoMemory, {}, nullptr, {}};
+  }
+  return {kCompleted, std::move(name), std::move(loading.file), std::move(loading.system)};
+}
+
 // Prompts until a typed name opens, then counts its lines, makes the store
 // and reads the system into it; kNoInput where standard input ends first,
 // kNoMemory where the store cannot be made.
-Loaded load(platform::Console& console, platform::FileSystem& files, platform::ThreadPool& pool,
-            platform::Progress& progress) {
+Loaded load_typed(platform::Console& console, platform::FileSystem& files,
+                  platform::ThreadPool& pool, platform::Progress& progress, bool dialogue) {
   std::string name;
   for (;;) {
-    console.write("\nInput filename: ");
+    if (dialogue) console.write("\nInput filename: ");
     if (!console.read_word(&name)) return {kNoInput, {}, nullptr, {}};
     Loading loading = load_file(files, name, pool, progress);
-    switch (loading.status) {
-      case Loading::Status::kUnreadable:
-        continue;
-      case Loading::Status::kNoStore:
-        write_no_memory(console, loading.equations);
-        return {kNoMemory, {}, nullptr, {}};
-      case Loading::Status::kLoaded:
-        return {kCompleted, name, std::move(loading.file), std::move(loading.system)};
+    if (loading.status != Loading::Status::kUnreadable) {
+      return finish_loading(console, std::move(name), std::move(loading));
     }
   }
+}
+
+void write_cannot_open(platform::Console& console, const std::string& name,
+                       const std::string& why) {
+  console.write_error("gauss: cannot open " + quoted(name) + ": " + why + "\n");
+}
+
+// The named file loaded as if its name had been typed at the first prompt;
+// where it cannot be read, kCannotOpen with the line that says why, and no
+// prompt (nor anything else on standard output, where it does not open).
+Loaded load_named(platform::Console& console, platform::FileSystem& files,
+                  platform::ThreadPool& pool, platform::Progress& progress,
+                  const std::string& name, bool dialogue) {
+  std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
+  if (!file) {
+    write_cannot_open(console, name, files.failure());
+    return {kCannotOpen, {}, nullptr, {}};
+  }
+  if (dialogue) {
+    cls(console);
+    console.write("\nInput filename: ");
+  }
+  Loading loading = load_opened(std::move(file), pool, progress);
+  if (loading.status == Loading::Status::kUnreadable) {
+    write_cannot_open(console, name, loading.failure);
+    return {kCannotOpen, {}, nullptr, {}};
+  }
+  return finish_loading(console, name, std::move(loading));
 }
 
 // The run up to its exit status, which it returns; output may still be
 // buffered.
 int run_phases(platform::Console& console, platform::FileSystem& files,
                platform::ThreadPool& pool, solver::BlockKernel kernel,
-               platform::Progress& progress) {
-  cls(console);
-  Loaded loaded = load(console, files, pool, progress);
+               platform::Progress& progress, const gauss::Start& start) {
+  Loaded loaded = [&] {
+    if (start.file) return load_named(console, files, pool, progress, *start.file, start.dialogue);
+    if (start.dialogue) cls(console);
+    return load_typed(console, files, pool, progress, start.dialogue);
+  }();
   if (loaded.status != kCompleted) return loaded.status;
   store::System& system = loaded.system;
   const std::int64_t n = system.n();
@@ -128,13 +163,13 @@ void write_output_failure(platform::Console& console, const platform::WriteFailu
 }  // namespace
 
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
-        const gauss::Options& options) {
+        const gauss::Options& options, const gauss::Start& start) {
   const Settings settings = settle(options);
   int status;
   try {
     try {
       platform::ThreadPool pool(settings.threads);
-      status = run_phases(console, files, pool, settings.kernel, progress);
+      status = run_phases(console, files, pool, settings.kernel, progress, start);
     } catch (const std::bad_alloc&) {
       // Whatever ran short, what was written before it still goes out.
       status = kNoMemory;

@@ -4,6 +4,7 @@
 #define GAUSS_DRIVER_RUN_H_
 
 #include "gauss/options.h"
+#include "gauss/start.h"
 #include "gauss/status.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -12,6 +13,7 @@
 namespace driver {
 
 // Exit statuses of a run: those of the library's.
+using gauss::kCannotOpen;
 using gauss::kCompleted;
 using gauss::kNoInput;
 using gauss::kNoMemory;
@@ -27,8 +29,10 @@ using gauss::kOutputFailed;
 // Memory running out anywhere ends it with kNoMemory, the message written
 // only where the store is short. Throws std::invalid_argument, before
 // anything is written, where the options name no threads or kernel it has.
+// start says how it begins: with a file named or typed, with the dialogue
+// or without.
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
-        const gauss::Options& options);
+        const gauss::Options& options, const gauss::Start& start = {});
 
 }  // namespace driver
 

@@ -182,6 +182,73 @@ TEST_P(Run, ZeroPivotStopsAfterTheFirstListing) {
                           "\nSolution is not exist.\n");
 }
 
+// Input that must not be read: a run with a file named never reads it.
+class UntouchedSource : public platform::ByteSource {
+ public:
+  long read(unsigned char*, std::size_t) override {
+    read_ = true;
+    return -1;
+  }
+  bool rewind() override { return true; }
+  bool read_ = false;
+};
+
+TEST_P(Run, StartsWithTheFileNamedOrWithoutTheDialogue) {
+  const std::string kZeroPivot =
+      "\n"
+      " +1.000000*X0 +1.000000*X1 =2.000000\n"
+      " +1.000000*X0 +1.000000*X1 =3.000000\n"
+      "\nSolution is not exist.\n";
+  // The run's start; standard output and error, and the status.
+  const struct {
+    std::optional<std::string> file;
+    bool dialogue;
+    std::string typed;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"sys", true, "", kScreen + kPrompt + kSixteenLines, "", driver::kCompleted},
+      {"pivot", true, "", kScreen + kPrompt + kZeroPivot, "", driver::kNoSolution},
+      {"sys", false, "", kSixteenLines, "", driver::kCompleted},
+      // Not opened: nothing on standard output, the host's reason on standard error.
+      {"missing", true, "", "", "gauss: cannot open 'missing': not a file that can be read\n",
+       driver::kCannotOpen},
+      {"", true, "", "", "gauss: cannot open '': not a file that can be read\n",
+       driver::kCannotOpen},
+      {"a\nb", true, "", "", "gauss: cannot open 'a\\x0Ab': not a file that can be read\n",
+       driver::kCannotOpen},
+      // Opened, then the count or the reading fails: after the prompt, no other prompt.
+      {"breaking", true, "", kScreen + kPrompt, "gauss: cannot open 'breaking': a read from it failed\n",
+       driver::kCannotOpen},
+      {"pipe", false, "", "", "gauss: cannot open 'pipe': a read from it failed\n",
+       driver::kCannotOpen},
+      // Typed names without the dialogue: no screen clearing, no prompts.
+      {std::nullopt, false, "missing sys", kSixteenLines, "", driver::kCompleted},
+      {std::nullopt, false, "missing", "", "", driver::kNoInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.value_or("(typed) " + c.typed));
+    FakeFileSystem fs;
+    fs.files["sys"] = {"2 1 3\n1 -1 0\n"};
+    fs.files["pivot"] = {"1 1 2\n1 1 3\n"};
+    UntouchedSource untouched;
+    MemorySource typed(c.typed, 5);
+    testing_support::StringSink out;
+    testing_support::StringSink err;
+    platform::Console console(c.file ? static_cast<platform::ByteSource*>(&untouched) : &typed,
+                              &out, &err);
+    platform::Progress unshown;
+    gauss::Start start;
+    start.file = c.file;
+    start.dialogue = c.dialogue;
+    EXPECT_EQ(driver::run(console, fs, unshown, options(), start), c.status);
+    EXPECT_EQ(out.text, c.out);
+    EXPECT_EQ(err.text, c.err);
+    EXPECT_FALSE(untouched.read_);
+  }
+}
+
 TEST_P(Run, FileRemovedBeforeTheSecondReading) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/byte_source.h"
 #include "platform/text_file.h"
@@ -17,6 +18,19 @@ class FileSystem {
   // file that can be read from its start again: a directory, a FIFO, a
   // socket, a terminal. The null device is an empty file.
   virtual std::unique_ptr<ByteSource> open(const std::string& name) = 0;
+  // Why the last open() that gave null gave it, in the host's words for
+  // the cause where it has them ("No such file or directory").
+  const std::string& failure() const { return failure_; }
+
+ protected:
+  // What open() gives where it refuses a name, saying why.
+  std::unique_ptr<ByteSource> refuse(std::string why) {
+    failure_ = std::move(why);
+    return nullptr;
+  }
+
+ private:
+  std::string failure_ = "not a file that can be read";
 };
 
 // The host's own file system; main makes one for the whole process.

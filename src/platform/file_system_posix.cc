@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "platform/file_system.h"
 
@@ -55,20 +56,29 @@ bool is_null_device(const struct stat& st) {
 
 bool can_read_as_file(const struct stat& st) { return S_ISREG(st.st_mode) || is_null_device(st); }
 
+// The words of a failure that left its errno (thread-safe, unlike strerror).
+std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Why a file of that kind is refused.
+std::string refusal(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? host_words(EISDIR) : "not a regular file";
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     // Looked at before it is opened, so nothing else is ever opened.
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0 || !can_read_as_file(st)) return nullptr;
+    if (::stat(name.c_str(), &st) != 0) return refuse(host_words(errno));
+    if (!can_read_as_file(st)) return refuse(refusal(st));
     // Without blocking, in case it has become a FIFO since.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return refuse(host_words(errno));
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !can_read_as_file(st) || ::lseek(fd, 0, SEEK_CUR) < 0 ||
         flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       ::close(fd);
-      return nullptr;
+      return refuse(refusal(st));
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const std::int64_t length = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;

@@ -124,18 +124,38 @@ bool may_open(const std::wstring& full) {
 // elsewhere.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The words of the causes a user meets, as the C library elsewhere has them.
+std::string host_words(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:  // a directory too
+      return "Permission denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "in use by another process";
+    default:
+      return "cannot be opened (Windows error " + std::to_string(error) + ")";
+  }
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     const std::wstring path = full_path(name);
-    if (path.empty() || !may_open(path)) return nullptr;
+    if (path.empty()) return refuse(host_words(ERROR_INVALID_NAME));
+    if (!may_open(path)) return refuse("not a regular file");
     // A directory does not open this way.
     const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) return refuse(host_words(::GetLastError()));
     if (!readable(h)) {
       ::CloseHandle(h);
-      return nullptr;
+      return refuse("not a regular file");
     }
     // Where the second handle cannot be had, the file is read in order only.
     LARGE_INTEGER size{};

@@ -1,0 +1,17 @@
+// A value from the command line or the environment as a message on
+// standard error quotes it.
+#ifndef GAUSS_DRIVER_QUOTED_H_
+#define GAUSS_DRIVER_QUOTED_H_
+
+#include <string>
+#include <string_view>
+
+namespace driver {
+
+// value between single quotes, its control characters escaped as \xHH, so
+// the message stays one line.
+std::string quoted(std::string_view value);
+
+}  // namespace driver
+
+#endif  // GAUSS_DRIVER_QUOTED_H_

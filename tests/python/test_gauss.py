@@ -1,0 +1,266 @@
+"""The Python module against independent routes: the whole-run cases' expected outputs and the
+program itself for run(); the program's printed Result, and glibc's printf("%f") of the returned
+singles, for solve(); hand-worked systems for read() and the zero pivot's step."""
+
+import ctypes
+import os
+import random
+import subprocess
+import threading
+
+import numpy
+import pytest
+
+import gauss
+import whole_run_cases
+
+PROGRAM = os.environ.get("GAUSS_PROGRAM", "gauss")
+MANY = max(2, min(os.cpu_count() or 2, 16))
+THREADS = [1, MANY]
+CASES = whole_run_cases.one_name_cases()
+LIBC = ctypes.CDLL(None)
+
+
+def program_output(path, threads=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("GAUSS_")}
+    if threads:
+        env["GAUSS_THREADS"] = str(threads)
+    p = subprocess.run([PROGRAM, path], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=120)
+    return p.returncode, p.stdout
+
+
+def printf_f(value):
+    """glibc's printf("%f") of a single, widened exactly to a double."""
+    buf = ctypes.create_string_buffer(512)
+    LIBC.snprintf(buf, len(buf), b"%f", ctypes.c_double(float(value)))
+    return buf.value.decode()
+
+
+def test_version_is_the_projects():
+    assert gauss.__version__ == os.environ.get("GAUSS_VERSION", gauss.__version__)
+    assert gauss.__version__.count(".") == 2
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c.name for c in CASES])
+@pytest.mark.parametrize("threads", THREADS)
+def test_run_gives_the_command_lines_bytes(case, threads, tmp_path):
+    case.prepare(tmp_path)
+    path = os.path.join(tmp_path, os.fsdecode(case.word))
+    status, cli = program_output(path, threads)
+    if case.opens:
+        out = gauss.run(path, threads=threads)
+        assert out == case.stdout
+        assert (status, out) == (case.status, cli)
+    else:
+        with pytest.raises(OSError):
+            gauss.run(path, threads=threads)
+        assert (status, cli) == (66, b"")
+
+
+def test_run_takes_names_with_blanks_and_path_objects(tmp_path):
+    folder = tmp_path / "a folder"
+    folder.mkdir()
+    (folder / "my system.txt").write_bytes(b"2 1 3\n1 -1 0\n")
+    expected = next(c for c in CASES if c.name == "sixteen_lines").stdout
+    assert gauss.run(folder / "my system.txt") == expected
+    assert gauss.run(str(folder / "my system.txt").encode()) == expected
+
+
+def exact_decimal(value):
+    """A decimal that reads back as exactly this single: its exact binary value, which needs few
+    digits for the values made below."""
+    text = numpy.format_float_positional(numpy.float32(value), unique=False, precision=30,
+                                         trim="-")
+    assert numpy.float32(float(text)) == value and len(text.replace("-", "").replace(".", "")) <= 18
+    return text
+
+
+def random_system(rng, n):
+    """A diagonally dominant system of short binary fractions (exact in a few decimals), its
+    right-hand sides large enough that the solution's six printed decimals tell every single
+    apart (the spacing of singles from 16 up is wider than 1e-6)."""
+    a = numpy.array([[rng.randint(-64, 64) / 16 for _ in range(n)] for _ in range(n)],
+                    dtype=numpy.float32)
+    for i in range(n):
+        a[i, i] = numpy.float32(rng.choice([-1, 1]) * (4 * n + rng.randint(0, 64) / 16))
+    b = numpy.array([rng.randint(-2**20, 2**20) / 8 for _ in range(n)], dtype=numpy.float32)
+    return a, b
+
+
+def write_system(path, a, b):
+    with open(path, "w") as f:
+        for i in range(len(b)):
+            f.write(" ".join(exact_decimal(v) for v in list(a[i]) + [b[i]]) + "\n")
+
+
+def printed_result(output):
+    """The values of the program's Result, as printed."""
+    tail = output.split(b"\nResult\n", 1)[1].decode()
+    return [line.split(" = ", 1)[1] for line in tail.splitlines()]
+
+
+@pytest.mark.parametrize("n", [1, 2, 3, 7, 16, 33, 70])
+def test_solve_gives_the_programs_result(n, tmp_path):
+    rng = random.Random(1000 + n)
+    for trial in range(3):
+        a, b = random_system(rng, n)
+        path = str(tmp_path / f"system{trial}")
+        write_system(path, a, b)
+        status, out = program_output(path)
+        assert status == 0
+        printed = printed_result(out)
+        assert len(printed) == n
+        # The file holds the very singles given.
+        read_a, read_b = gauss.read(path)
+        assert read_a.tobytes() == a.tobytes() and read_b.tobytes() == b.tobytes()
+        results = []
+        for threads in THREADS:
+            x = gauss.solve(a, b, threads=threads)
+            assert x.dtype == numpy.float32 and x.shape == (n,)
+            assert [printf_f(v) for v in x] == printed
+            results.append(x.tobytes())
+        assert results[0] == results[1]
+
+
+def test_float64_input_is_rounded_as_numpy_rounds_it():
+    rng = numpy.random.default_rng(5)
+    a = rng.standard_normal((20, 20)) + 40 * numpy.eye(20)
+    b = rng.standard_normal(20) * 1000
+    assert (gauss.solve(a, b).tobytes() ==
+            gauss.solve(a.astype(numpy.float32), b.astype(numpy.float32)).tobytes())
+    assert gauss.solve(a.tolist(), list(b)).tobytes() == gauss.solve(a, b).tobytes()
+
+
+def test_solve_of_no_equations():
+    assert gauss.solve(numpy.zeros((0, 0), numpy.float32), []).shape == (0,)
+
+
+def test_read_follows_the_dos_text_rules(tmp_path):
+    # Each: the file's bytes, then a and b as read.
+    table = [
+        (b"2 1 3\r\n1 -1 0\r\n", [[2, 1], [1, -1]], [3, 0]),
+        (b"2 1 3\n1 -1 0\n\x1a9 9 9\n", [[2, 1], [1, -1]], [3, 0]),
+        (b"1 x 3\n4 5 6\n", [[1, 0], [0, 0]], [0, 0]),
+        (b"1 2 3 4 5 6 7\n\n\n8\n", [[1, 2], [4, 5]], [3, 6]),
+        (b".5 5. 1e-3\n", [[0.5]], [5]),
+        (b"", [], []),
+    ]
+    for i, (content, a, b) in enumerate(table):
+        path = tmp_path / f"s{i}"
+        path.write_bytes(content)
+        got_a, got_b = gauss.read(path)
+        n = len(b)
+        want_a = numpy.array(a, dtype=numpy.float32).reshape(n, n)
+        assert got_a.dtype == numpy.float32 and got_a.shape == (n, n)
+        assert got_a.tobytes() == want_a.tobytes(), content
+        assert got_b.tobytes() == numpy.array(b, dtype=numpy.float32).tobytes(), content
+
+
+@pytest.mark.parametrize("threads", THREADS)
+@pytest.mark.parametrize("a, b, step", [
+    ([[1, 1], [1, 1]], [2, 3], 1),
+    ([[0, 1], [0, 1]], [1, 1], 0),
+    ([[-0.0, 1], [0, 1]], [1, 1], 0),
+    ([[1, 0, 0], [0, 1, 0], [0, 0, 0]], [1, 2, 3], 2),
+])
+def test_zero_pivot_raises_with_its_step(a, b, step, threads, tmp_path):
+    with pytest.raises(gauss.ZeroPivotError) as raised:
+        gauss.solve(a, b, threads=threads)
+    assert raised.value.step == step
+    assert isinstance(raised.value, ArithmeticError)
+    # The program stops there too.
+    path = str(tmp_path / "system")
+    write_system(path, numpy.array(a, numpy.float32), numpy.array(b, numpy.float32))
+    status, out = program_output(path, threads)
+    assert status == 1 and out.endswith(b"\nSolution is not exist.\n")
+
+
+def read_only(x):
+    x = numpy.array(x, dtype=numpy.float32)
+    x.setflags(write=False)
+    return x
+
+
+EYE = numpy.eye(4, dtype=numpy.float32)
+BAD_SOLVES = [
+    ("not square", dict(a=numpy.ones((2, 3), numpy.float32), b=[1, 2]), ValueError, "square"),
+    ("a vector for a", dict(a=[1, 2], b=[1, 2]), ValueError, "square"),
+    ("ragged rows", dict(a=[[1, 2], [3]], b=[1, 2]), ValueError, ""),
+    ("b too short", dict(a=EYE, b=[1, 2, 3]), ValueError, "vector of 4"),
+    ("b a matrix", dict(a=EYE, b=numpy.ones((4, 1))), ValueError, "vector of 4"),
+    ("too many equations",
+     dict(a=numpy.broadcast_to(numpy.float32(1), (16384, 16384)), b=numpy.ones(16384)),
+     ValueError, "more than 16383"),
+    ("non-contiguous a", dict(a=numpy.ones((4, 8), numpy.float32)[:, ::2], b=numpy.ones(4)),
+     ValueError, "contiguous"),
+    ("Fortran-ordered a", dict(a=numpy.asfortranarray(EYE + numpy.tri(4)), b=numpy.ones(4)),
+     ValueError, "contiguous"),
+    ("non-contiguous b", dict(a=EYE, b=numpy.ones(8, numpy.float32)[::2]), ValueError,
+     "contiguous"),
+    ("read-only a", dict(a=read_only(EYE), b=numpy.ones(4)), ValueError, "read-only"),
+    ("read-only b", dict(a=EYE, b=read_only(numpy.ones(4))), ValueError, "read-only"),
+    ("text", dict(a=[["x"]], b=[1]), ValueError, ""),
+    ("no threads", dict(a=EYE, b=numpy.ones(4), threads=0), ValueError, "threads"),
+    ("too many threads", dict(a=EYE, b=numpy.ones(4), threads=257), ValueError, "threads"),
+    ("threads as text", dict(a=EYE, b=numpy.ones(4), threads="2"), TypeError, ""),
+]
+
+
+@pytest.mark.parametrize("kwargs, error, words", [c[1:] for c in BAD_SOLVES],
+                         ids=[c[0] for c in BAD_SOLVES])
+def test_bad_input_to_solve_raises(kwargs, error, words):
+    with pytest.raises(error, match=words):
+        gauss.solve(**kwargs)
+
+
+def bad_paths(tmp_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    return [
+        ("missing", tmp_path / "missing", FileNotFoundError),
+        ("directory", tmp_path, IsADirectoryError),
+        ("FIFO", fifo, OSError),
+        ("NUL in the name", "sys\0tem", ValueError),
+        ("not a path", 42, TypeError),
+    ]
+
+
+@pytest.mark.parametrize("call", [gauss.read, gauss.run], ids=["read", "run"])
+@pytest.mark.parametrize("threads", THREADS)
+def test_paths_that_are_not_readable_files_raise(call, threads, tmp_path):
+    for label, path, error in bad_paths(tmp_path):
+        with pytest.raises(error):
+            call(path, threads=threads)
+    with pytest.raises(FileNotFoundError) as raised:
+        call(tmp_path / "missing", threads=threads)
+    assert raised.value.filename == tmp_path / "missing"
+
+
+def test_too_many_equations_in_a_file(tmp_path):
+    path = tmp_path / "system"
+    path.write_bytes(b"1\n" * 16384)
+    with pytest.raises(MemoryError, match="16384"):
+        gauss.read(path)
+
+
+def test_concurrent_solves_from_two_threads():
+    rng = random.Random(7)
+    systems = [random_system(rng, n) for n in (40, 90, 25, 60)]
+    expected = [gauss.solve(a, b, threads=1).tobytes() for a, b in systems]
+    failures = []
+
+    def solve_all(order, threads):
+        for _ in range(10):
+            for i in order:
+                a, b = systems[i]
+                if gauss.solve(a, b, threads=threads).tobytes() != expected[i]:
+                    failures.append((i, threads))
+
+    workers = [threading.Thread(target=solve_all, args=([0, 1, 2, 3], MANY)),
+               threading.Thread(target=solve_all, args=([3, 2, 1, 0], 1))]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert failures == []
