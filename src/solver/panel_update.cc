@@ -1,6 +1,7 @@
 #include "solver/panel_update.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,7 @@ void widen(const float* row, double* widened, std::int64_t from, std::int64_t to
     widened[j] = row[j];
     tile.finite &= std::isfinite(row[j]);
     tile.zero &= row[j] == 0.0f;
+    tile.default_nans &= !std::isnan(row[j]) || std::bit_cast<std::uint32_t>(row[j]) == kDefaultNaN;
   }
 }
 
@@ -99,7 +101,7 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
                                std::int64_t from, std::int64_t to) {
   const std::int64_t k0 = panel.first;
   const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
-  TileFacts tile{true, true};
+  TileFacts tile{true, true, true};
   for (std::int64_t i = k0; i < last; ++i) {
     const int p = static_cast<int>(i - k0);
     const int pivots = std::min(p, panel.count);
@@ -108,8 +110,10 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
     if (pivots > 0 && !(only_zeros_subtracted(panel.facts[i], tile) &&
                         all_keep_their_bits(row, from, to))) {
       const RowGroup group{{row}, {panel.multipliers + i * panel.size}, 1};
-      kernel(group, PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n()}, from,
-             to);
+      kernel(group,
+             PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n(),
+                       tile.default_nans},
+             from, to);
     }
     if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
   }
@@ -176,7 +180,8 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
     const std::int64_t to = std::min(from + tile_columns, panel.end);
-    const PanelRows rows{panel.widened, panel.stride, panel.count, tiles[t].finite, n};
+    const PanelRows rows{panel.widened, panel.stride,     panel.count,
+                         tiles[t].finite, n, tiles[t].default_nans};
     RowGroup group{};
     for (const Taking& e : taking) {
       float* const row = system.a(e.row);

@@ -43,8 +43,9 @@ struct Panel {
 
 // A tile of the widened panel, [from, to) of its applied pivots' rows.
 struct TileFacts {
-  bool finite;  // every entry is finite
-  bool zero;    // every entry is +-0
+  bool finite;        // every entry is finite
+  bool zero;          // every entry is +-0
+  bool default_nans;  // every NaN among them is the default NaN
 };
 
 // The panel's equations among themselves, in the columns before the split:
