@@ -50,13 +50,17 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     std::vector<double> multipliers;
     std::unique_ptr<TileFacts[]> tile_facts;
     std::vector<RowFacts> facts;
+    std::unique_ptr<double[], AlignedDoubles> head;
+    std::unique_ptr<TileFacts[]> head_tiles;
   };
   Scratch scratch = platform::make_or_stop_workers(pool, [&] {
     return Scratch{
         aligned_doubles(pivots * stride),
         std::vector<double>(static_cast<std::size_t>(n * pivots)),
         std::make_unique<TileFacts[]>(static_cast<std::size_t>(ceil_div(end, tile_columns))),
-        std::vector<RowFacts>(static_cast<std::size_t>(n))};
+        std::vector<RowFacts>(static_cast<std::size_t>(n)),
+        aligned_doubles(pivots * pivots),
+        std::make_unique<TileFacts[]>(static_cast<std::size_t>(pivots / kHeadBlock))};
   });
   const auto& widened = scratch.widened;
   const auto& tile_facts = scratch.tile_facts;
@@ -65,8 +69,9 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
 
   for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
     const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
-    Panel panel{k0,     pivots,       0,    k0 + pivots, end, multipliers.data(), widened.get(),
-                stride, facts.data(), false, false};
+    Panel panel{k0,     pivots,       0,     k0 + pivots,       end,
+                multipliers.data(), widened.get(), stride, facts.data(), false,
+                false,  scratch.head.get(), scratch.head_tiles.get()};
     factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
@@ -92,7 +97,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
         }
         const std::int64_t first = last + (part - tiles) * part_rows;
         const std::int64_t stop = std::min(first + part_rows, n);
-        form_multipliers(system, panel, first, stop);
+        form_multipliers(system, panel, kernel, first, stop);
         while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
         update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get());
       });
