@@ -216,12 +216,24 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles) {
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready) {
   const std::int64_t n = system.n();
+  bool any_zero_multipliers = false;
+  for (std::int64_t i = first_row; i < last_row; ++i) {
+    any_zero_multipliers |= panel.facts[i].zero_multipliers;
+  }
+  const std::int64_t tile_count = (panel.end - panel.split + tile_columns - 1) / tile_columns;
   bool all_finite = true, any_zero = false;
-  for (std::int64_t t = 0; panel.split + t * tile_columns < panel.end; ++t) {
-    all_finite &= tiles[t].finite;
-    any_zero |= tiles[t].zero;
+  if (any_zero_multipliers) {
+    for (std::int64_t t = 0; t < tile_count; ++t) {
+      ready(t);
+      all_finite &= tiles[t].finite;
+      any_zero |= tiles[t].zero;
+    }
+  } else {
+    // No equation is passed over at once, and each is told of each tile as
+    // it comes.
+    any_zero = true;
   }
   // The equations that take some step here: not those whose multipliers
   // are all zero, where every pivot equation is finite and their entries
@@ -234,7 +246,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   std::vector<Taking> taking;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
-    if (facts.zero_multipliers && all_finite &&
+    if (any_zero_multipliers && facts.zero_multipliers && all_finite &&
         facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n)) {
       continue;
     }
@@ -249,6 +261,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
+    if (!any_zero_multipliers) ready(t);
     const std::int64_t to = std::min(from + tile_columns, panel.end);
     const PanelRows rows{panel.widened, panel.stride,     panel.count,
                          tiles[t].finite, n, tiles[t].default_nans};

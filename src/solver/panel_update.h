@@ -15,6 +15,7 @@
 #define GAUSS_SOLVER_PANEL_UPDATE_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "solver/block_kernel.h"
 #include "solver/zero_steps.h"
@@ -86,12 +87,17 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
 
 // The same equations from the split on: the kernel over the columns in
 // tiles of tile_columns, tiles[t] telling what tile t of the widened panel
-// holds. Row ranges of different calls may run at once.
-// Precondition: form_multipliers has run for these equations, and
-// update_panel_columns for every tile; tile_columns is a multiple of 16.
+// holds, once ready(t) has returned, which it does when
+// update_panel_columns has finished tile t. Where every equation has a
+// nonzero multiplier, as in a dense system, each tile is taken as soon as
+// it is ready; otherwise, once all are, so that equations whose
+// multipliers are all zero can be passed over at once. Row ranges of
+// different calls may run at once.
+// Precondition: form_multipliers has run for these equations;
+// tile_columns is a multiple of 16.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles);
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready);
 
 }  // namespace solver
 
