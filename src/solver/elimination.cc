@@ -46,26 +46,24 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   const std::int64_t tile_columns = blocking.tile_columns;
   // Made before any step, so that where memory is short the pool can give
   // its workers' stacks back first.
+  // The widened panel holds the head after its rows, and the tiles' facts
+  // those of the head's tiles after theirs.
+  const std::int64_t tiles_most = ceil_div(end, tile_columns);
   struct Scratch {
     std::unique_ptr<double[], AlignedDoubles> widened;
     std::vector<double> multipliers;
     std::unique_ptr<TileFacts[]> tile_facts;
     std::vector<RowFacts> facts;
-    std::unique_ptr<double[], AlignedDoubles> head;
-    std::unique_ptr<TileFacts[]> head_tiles;
     // Tile t of panel number p is done once tile_done[t] reaches p + 1.
     std::unique_ptr<std::atomic<std::int64_t>[]> tile_done;
   };
   Scratch scratch = platform::make_or_stop_workers(pool, [&] {
     return Scratch{
-        aligned_doubles(pivots * stride),
+        aligned_doubles(pivots * stride + pivots * pivots),
         std::vector<double>(static_cast<std::size_t>(n * pivots)),
-        std::make_unique<TileFacts[]>(static_cast<std::size_t>(ceil_div(end, tile_columns))),
+        std::make_unique<TileFacts[]>(static_cast<std::size_t>(tiles_most + pivots / kHeadBlock)),
         std::vector<RowFacts>(static_cast<std::size_t>(n)),
-        aligned_doubles(pivots * pivots),
-        std::make_unique<TileFacts[]>(static_cast<std::size_t>(pivots / kHeadBlock)),
-        std::make_unique<std::atomic<std::int64_t>[]>(
-            static_cast<std::size_t>(ceil_div(end, tile_columns)))};
+        std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(tiles_most))};
   });
   const auto& widened = scratch.widened;
   const auto& tile_facts = scratch.tile_facts;
@@ -76,7 +74,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
     Panel panel{k0,     pivots,       0,     k0 + pivots,       end,
                 multipliers.data(), widened.get(), stride, facts.data(), false,
-                false,  scratch.head.get(), scratch.head_tiles.get()};
+                false,  widened.get() + pivots * stride, tile_facts.get() + tiles_most};
     factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
