@@ -30,7 +30,16 @@ inline float entry(std::int64_t i, std::int64_t j, std::int64_t n) {
 }
 
 // Where a system's nonzero entries lie.
-enum class Family { kDense, kTridiagonal, kPentadiagonal, kBlockDiagonal, kSubnormal };
+enum class Family {
+  kDense,
+  kTridiagonal,
+  kPentadiagonal,
+  kBlockDiagonal,
+  kSubnormal,
+  kInfinite,
+  kNaN,
+  kPositiveNaN
+};
 
 // Blocks of the block-diagonal family, equations by equations.
 constexpr std::int64_t kDiagonalBlock = 64;
@@ -43,7 +52,10 @@ inline std::optional<Family> family_named(const char* name) {
                {"tridiagonal", Family::kTridiagonal},
                {"pentadiagonal", Family::kPentadiagonal},
                {"block-diagonal", Family::kBlockDiagonal},
-               {"subnormal", Family::kSubnormal}};
+               {"subnormal", Family::kSubnormal},
+               {"infinite", Family::kInfinite},
+               {"nan", Family::kNaN},
+               {"positive-nan", Family::kPositiveNaN}};
   for (const auto& n : names) {
     if (std::strcmp(n.name, name) == 0) return n.family;
   }
@@ -58,16 +70,28 @@ inline std::int64_t half_band(Family f, std::int64_t n) {
     case Family::kPentadiagonal: return 2;
     case Family::kBlockDiagonal: return kDiagonalBlock - 1;
     case Family::kDense:
-    case Family::kSubnormal: break;
+    case Family::kSubnormal:
+    case Family::kInfinite:
+    case Family::kNaN:
+    case Family::kPositiveNaN: break;
   }
   return n - 1;
 }
 
 // Entry (i, j) of the family's system, column n the right-hand side. The
 // subnormal family is the dense one scaled by 2^-140: at N = 1000 every
-// entry, the diagonal's near 2^-130 too, is a subnormal.
+// entry, the diagonal's near 2^-130 too, is a subnormal. The infinite one
+// has an infinity of the dense entry's sign in every entry of a (its first
+// step makes every entry below a NaN); the NaN ones, -NAN (the x87's
+// default NaN) or +NAN everywhere.
 inline float entry(Family f, std::int64_t i, std::int64_t j, std::int64_t n) {
   if (f == Family::kSubnormal) return entry(i, j, n) * 0x1p-140f;
+  if (f == Family::kInfinite) {
+    const float inf = __builtin_inff();
+    return j == n ? entry(i, j, n) : entry(i, j, n) < 0 ? -inf : inf;
+  }
+  if (f == Family::kNaN) return -__builtin_nanf("");
+  if (f == Family::kPositiveNaN) return __builtin_nanf("");
   const std::int64_t distance = i > j ? i - j : j - i;
   const bool held = j == n || (f == Family::kBlockDiagonal
                                    ? i / kDiagonalBlock == j / kDiagonalBlock

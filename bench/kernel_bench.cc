@@ -2,8 +2,13 @@
 // a panel of 32 pivots, 256 columns, full-significand entries and
 // multipliers. Counts updates (entries times pivots) per second; each
 // iteration restores the tile, so every one meets the same values.
+//
+// With --threads=T, also the ceiling of elimination on T threads: T copies
+// of the fastest kernel at once, each on a tile of its own, their updates
+// per second summed over the wall-clock time.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -52,7 +57,7 @@ void run_kernel(benchmark::State& state, solver::BlockKernel kernel) {
     group.rows[r] = tile->rows[r];
     group.multipliers[r] = tile->multipliers[r];
   }
-  const solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns};
+  const solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns, true};
   for (auto _ : state) {
     tile->restore();
     kernel(group, panel, 0, kColumns);
@@ -87,10 +92,27 @@ void run_reference(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int threads = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threads = std::atoi(argv[i] + 10);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::RegisterBenchmark("update_row (reference)", run_reference);
   for (const solver::NamedKernel& k : solver::available_kernels()) {
     benchmark::RegisterBenchmark((std::string("block kernel ") + k.name).c_str(), run_kernel,
                                  k.kernel);
+  }
+  if (threads > 0) {
+    const solver::NamedKernel& fastest = solver::available_kernels().back();
+    benchmark::RegisterBenchmark((std::string("ceiling ") + fastest.name).c_str(), run_kernel,
+                                 fastest.kernel)
+        ->Threads(threads)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

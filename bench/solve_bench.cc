@@ -2,9 +2,11 @@
 // elimination (the kernel chosen at run time, or the scalar one) or the
 // plain reference loop. lapack_peer times LAPACK on the same matrix.
 //
-// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS [FAMILY]]
+// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS [FAMILY
+//        [PANEL_PIVOTS TILE_COLUMNS]]]
 // FAMILY is dense (the default), tridiagonal, pentadiagonal,
-// block-diagonal or subnormal. Prints the fastest of REPEATS runs (default 1) in
+// block-diagonal, subnormal, infinite, nan or positive-nan; the blocking
+// is elimination's default unless given. Prints the fastest of REPEATS runs (default 1) in
 // seconds, and a checksum of the results so no work can be skipped.
 #include <algorithm>
 #include <chrono>
@@ -42,7 +44,7 @@ double seconds_since(Clock::time_point t0) {
 }
 
 double run_gauss(const char* what, bench::Family family, std::int64_t n, int threads,
-                 double* sum) {
+                 solver::Blocking blocking, double* sum) {
   std::optional<store::System> s = store::allocate_system(n);
   if (!s) std::exit(2);
   fill(*s, family);
@@ -55,7 +57,7 @@ double run_gauss(const char* what, bench::Family family, std::int64_t n, int thr
     const solver::BlockKernel kernel =
         std::strcmp(what, "scalar") == 0 ? solver::update_block_scalar
                                          : solver::available_kernels().back().kernel;
-    ok = solver::eliminate(*s, pool, kernel);
+    ok = solver::eliminate(*s, pool, kernel, nullptr, blocking);
   }
   const double t = seconds_since(t0);
   if (!ok) std::exit(3);
@@ -81,9 +83,11 @@ int main(int argc, char** argv) {
   const std::int64_t n = std::atoll(argv[2]);
   const int threads = std::max(1, std::atoi(argv[3]));
   const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+  solver::Blocking blocking;
+  if (argc > 7) blocking = {std::atoi(argv[6]), std::atoll(argv[7])};
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {
-    best = std::min(best, run_gauss(what, *family, n, threads, &sum));
+    best = std::min(best, run_gauss(what, *family, n, threads, blocking, &sum));
   }
   std::printf("%.6f %.9g\n", best, sum);
   return 0;

@@ -19,14 +19,18 @@ namespace solver {
 
 // Pivot equations of a panel, widened to double once: pivot p's entry in
 // column j is values[p * stride + j]. finite tells whether every entry the
-// kernels may read is finite. Columns from `columns` (N) on are padding:
-// +0.0 in the rows and the panel, and so they stay.
+// kernels may read is finite, default_nans whether every NaN among them is
+// the x87's default NaN (the negative quiet one without payload, widened).
+// Columns from `columns` (N) on are padding: +0.0 in the rows and the
+// panel, and so they stay.
+constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
 struct PanelRows {
   const double* values;
   std::int64_t stride;
   int count;
   bool finite;
   std::int64_t columns;
+  bool default_nans;
 };
 
 // Up to kGroupRows equations below the panel, each with the multipliers of

@@ -28,19 +28,30 @@ constexpr std::int64_t kBlockColumns = 4 * kVectors;
 // double decides unless it is an odd multiple of 2^-150 (a midpoint of the
 // subnormals' grid), that is unless |d| * 2^150 (exact, below 2^24) is an
 // odd integer, which adding 2^52 shows: the sum is exact for an integer,
-// and its last bit is the integer's. Precondition: panel.count >= 1 (a
-// loop tested at its end keeps the block in registers with GCC, which
-// otherwise mirrors them on the stack at every step).
-template <int R, bool kSmall>
+// and its last bit is the integer's. With kSpecials, the block may hold
+// default NaNs, and every lane that ends as a NaN is written as the
+// default NaN (see block_kernel_lanes.h); without, a NaN in the rows sends
+// the block back. Preconditions: panel.count >= 1 (a loop tested at its
+// end keeps the block in registers with GCC, which otherwise mirrors them
+// on the stack at every step); the panel and the multipliers are finite
+// unless kSpecials.
+template <int R, bool kSmall, bool kSpecials>
 GAUSS_AVX2 inline bool update_in_registers(const RowGroup& group, const PanelRows& panel,
                                            std::int64_t j) {
   __m256d value[R * kVectors];
   __m256d nan = _mm256_setzero_pd();
+  const __m256i default_nan = _mm256_set1_epi64x(static_cast<long long>(lanes::kWideDefaultNaN));
   for (int r = 0; r < R; ++r) {
     for (int c = 0; c < kVectors; ++c) {
-      value[r * kVectors + c] = _mm256_cvtps_pd(_mm_load_ps(group.rows[r] + j + 4 * c));
-      nan = _mm256_or_pd(
-          nan, _mm256_cmp_pd(value[r * kVectors + c], value[r * kVectors + c], _CMP_UNORD_Q));
+      const __m256d v = _mm256_cvtps_pd(_mm_load_ps(group.rows[r] + j + 4 * c));
+      value[r * kVectors + c] = v;
+      __m256d unordered = _mm256_cmp_pd(v, v, _CMP_UNORD_Q);
+      if constexpr (kSpecials) {
+        unordered = _mm256_andnot_pd(
+            _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(v), default_nan)),
+            unordered);
+      }
+      nan = _mm256_or_pd(nan, unordered);
     }
   }
   const __m256i keep = _mm256_set1_epi64x(static_cast<long long>(lanes::kKeep));
@@ -97,21 +108,29 @@ GAUSS_AVX2 inline bool update_in_registers(const RowGroup& group, const PanelRow
   }
   for (int r = 0; r < R; ++r) {
     for (int c = 0; c < kVectors; ++c) {
-      _mm_store_ps(group.rows[r] + j + 4 * c, _mm256_cvtpd_ps(value[r * kVectors + c]));
+      __m256d v = value[r * kVectors + c];
+      if constexpr (kSpecials) {
+        v = _mm256_blendv_pd(v, _mm256_castsi256_pd(default_nan),
+                             _mm256_cmp_pd(v, v, _CMP_UNORD_Q));
+      }
+      _mm_store_ps(group.rows[r] + j + 4 * c, _mm256_cvtpd_ps(v));
     }
   }
   return true;
 }
 
 struct Avx2 {
-  template <int R>
+  template <int R, bool kSpecials>
   GAUSS_AVX2 static void update_columns(const RowGroup& group, const PanelRows& panel,
                                         std::int64_t from, std::int64_t to) {
     for (std::int64_t j = from; j < to; j += kBlockColumns) {
       // A block the quick test gives up on tries the fuller one, which
-      // blocks among the subnormals pass, before the scalar kernel.
-      if (!update_in_registers<R, false>(group, panel, j) &&
-          !update_in_registers<R, true>(group, panel, j)) {
+      // blocks among the subnormals, and with default NaNs, pass, before
+      // the scalar kernel. Padding times a multiplier that is not finite
+      // would not stay zero: the scalar kernel takes a block that reaches it.
+      if ((kSpecials && j + kBlockColumns > panel.columns) ||
+          (!update_in_registers<R, false, kSpecials>(group, panel, j) &&
+           !update_in_registers<R, true, true>(group, panel, j))) {
         update_block_scalar(group, panel, j, j + kBlockColumns);
       }
     }

@@ -24,14 +24,21 @@
 // results.
 //
 // The test does not look at the top of the range: a finite d, however
-// large, is decided (its single may be an infinity, as on the x87). An
-// infinite d comes only from an infinite entry of the row (a step that
-// overflowed, or the system's own), since b*m is finite; then the exact
-// result is that infinity too, and so is float(d). A NaN could come from a
-// NaN in the row, the panel or the multipliers, or from an infinity times
-// zero; the x87 has rules of its own for which NaN comes out, so blocks
-// with a NaN in the row go to the scalar kernel, and so do panels and
-// multipliers that are not all finite.
+// large, is decided (its single may be an infinity, as on the x87). The
+// product of two singles never overflows a double, nor does the sum of
+// finite values, so d is infinite exactly where the x87's result is, with
+// the same sign: an infinite operand that meets no invalid operation. And
+// d is a NaN exactly where the x87's result is: a NaN operand, an infinity
+// times zero, or the difference of infinities of one sign. Which NaN comes
+// out follows the x87's rules (src/arith), not a vector unit's; but where
+// every NaN that enters is the default NaN, every NaN that comes out is
+// that one too, since an invalid operation gives it. So where the panel
+// and the multipliers are not all finite, the vector route still serves
+// blocks whose NaNs, in the rows, the panel and the multipliers, are all
+// the default one, and writes that NaN wherever a lane ends as a NaN (a
+// NaN lane stays one through every later step, on either unit). The lane
+// test passes infinities and NaNs: both have a low half of zero. Blocks
+// with any other NaN go to the scalar kernel.
 #ifndef GAUSS_SOLVER_BLOCK_KERNEL_LANES_H_
 #define GAUSS_SOLVER_BLOCK_KERNEL_LANES_H_
 
@@ -53,7 +60,8 @@ constexpr std::uint64_t kFloor = (std::uint64_t{897} << 52) | 1u;
 // The test for one lane, as each vector kernel computes it lane by lane in
 // its registers: every step's d folded into the lane's running minimum,
 // which starts at kUntouched; the lane's steps were decided when
-// lane_passed(least). Precondition: d is zero or a normal double.
+// lane_passed(least). Precondition: d is zero, a normal double, an
+// infinity or a NaN without payload below a single's.
 constexpr std::uint64_t kUntouched = ~std::uint64_t{0};
 inline std::uint64_t fold_lane(std::uint64_t least, double d) {
   const std::uint64_t t = (std::bit_cast<std::uint64_t>(d) & kKeep) - kMidpoint;
@@ -65,29 +73,52 @@ constexpr bool lane_passed(std::uint64_t least) {
   return (least >> 32) >= (kFloor >> 32) && (least & 0xFFFFFFFFu) >= (kFloor & 0xFFFFFFFFu);
 }
 
-// Whether a vector kernel may take the group at all: the panel has pivots,
-// and they and every multiplier are finite.
-inline bool vector_route_applies(const RowGroup& group, const PanelRows& panel) {
-  if (panel.count < 1 || !panel.finite) return false;
+// Kernel::update_columns<R, kSpecials> for the group's R rows.
+template <typename Kernel, bool kSpecials>
+void by_rows(const RowGroup& group, const PanelRows& panel, std::int64_t from, std::int64_t to) {
+  switch (group.count) {
+    case 1: return Kernel::template update_columns<1, kSpecials>(group, panel, from, to);
+    case 2: return Kernel::template update_columns<2, kSpecials>(group, panel, from, to);
+    case 3: return Kernel::template update_columns<3, kSpecials>(group, panel, from, to);
+    default: return Kernel::template update_columns<4, kSpecials>(group, panel, from, to);
+  }
+}
+
+// The x87's default NaN widened to double.
+constexpr std::uint64_t kWideDefaultNaN = 0xFFF8000000000000u;
+
+// How a vector kernel may take a group.
+enum class Route {
+  kScalar,    // a NaN other than the default one in the panel or the multipliers
+  kFinite,    // the panel and the multipliers finite
+  kSpecials,  // infinities or default NaNs among them
+};
+
+inline Route vector_route(const RowGroup& group, const PanelRows& panel) {
+  if (panel.count < 1 || !(panel.finite || panel.default_nans)) return Route::kScalar;
+  bool finite = panel.finite;
   for (int r = 0; r < group.count; ++r) {
     for (int p = 0; p < panel.count; ++p) {
-      if (!std::isfinite(group.multipliers[r][p])) return false;
+      const double m = group.multipliers[r][p];
+      if (std::isfinite(m)) continue;
+      if (std::isnan(m) && std::bit_cast<std::uint64_t>(m) != kWideDefaultNaN) {
+        return Route::kScalar;
+      }
+      finite = false;
     }
   }
-  return true;
+  return finite ? Route::kFinite : Route::kSpecials;
 }
 
 // A vector kernel's entry: the scalar kernel where the vector route does
-// not apply, else Kernel::update_columns<R> for the group's R rows.
+// not apply, else the vector route that does.
 template <typename Kernel>
 void by_group_size(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                    std::int64_t to) {
-  if (!vector_route_applies(group, panel)) return update_block_scalar(group, panel, from, to);
-  switch (group.count) {
-    case 1: return Kernel::template update_columns<1>(group, panel, from, to);
-    case 2: return Kernel::template update_columns<2>(group, panel, from, to);
-    case 3: return Kernel::template update_columns<3>(group, panel, from, to);
-    default: return Kernel::template update_columns<4>(group, panel, from, to);
+  switch (vector_route(group, panel)) {
+    case Route::kScalar: return update_block_scalar(group, panel, from, to);
+    case Route::kFinite: return by_rows<Kernel, false>(group, panel, from, to);
+    case Route::kSpecials: return by_rows<Kernel, true>(group, panel, from, to);
   }
 }
 

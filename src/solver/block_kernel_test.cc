@@ -2,7 +2,8 @@
 // blocks built so that the vector route must give up: a double-rounding
 // trap in one lane (the first, the last, and every one at once), two
 // between subnormals (far below 2^-126 and just below it), a NaN in a row,
-// an infinite multiplier or panel entry.
+// an infinite multiplier or panel entry; and blocks of infinities and
+// NaNs, which the vector route takes while every NaN is the default one.
 #include "solver/block_kernel.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +107,12 @@ void expect_kernels_agree(const Block& input, const std::string& what) {
       }
     }
   }
-  bool finite = true;
+  bool finite = true, default_nans = true;
   for (const auto& row : input.panel) {
-    for (double v : row) finite &= std::isfinite(v);
+    for (double v : row) {
+      finite &= std::isfinite(v);
+      default_nans &= !std::isnan(v) || bits(static_cast<float>(v)) == solver::kDefaultNaN;
+    }
   }
   for (const solver::NamedKernel& kernel : solver::available_kernels()) {
     Block got = input;
@@ -118,7 +122,8 @@ void expect_kernels_agree(const Block& input, const std::string& what) {
       group.rows[r] = got.rows[r];
       group.multipliers[r] = got.multipliers[r];
     }
-    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns}, 0, kWidth);
+    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans}, 0,
+                  kWidth);
     for (int r = 0; r < solver::kGroupRows; ++r) {
       for (std::int64_t j = 0; j < kWidth; ++j) {
         ASSERT_EQ(bits(got.rows[r][j]), bits(want.rows[r][j]))
@@ -184,6 +189,110 @@ TEST(BlockKernel, BlocksTheDoublesDoNotDecide) {
     c.spoil(k);
     expect_kernels_agree(k, c.what);
   }
+}
+
+// Infinities and NaNs: which NaN each step gives is the x87's rule (an
+// invalid operation gives the default NaN; of two NaNs, the larger
+// payload, then the positive one), whichever route a kernel takes.
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kDefault = std::bit_cast<float>(solver::kDefaultNaN);
+constexpr float kPositiveNaN = std::bit_cast<float>(0x7FC00000u);
+
+TEST(BlockKernel, InfinitiesAndNaNs) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Block&);
+  };
+  const Case cases[] = {
+      {"default NaN in a row", [](Block& k) { k.rows[2][21] = kDefault; }},
+      {"default NaN in the panel", [](Block& k) { k.panel[3][9] = kDefault; }},
+      {"default NaN multiplier", [](Block& k) { k.multipliers[1][2] = kDefault; }},
+      {"infinity in the panel times a zero multiplier",
+       [](Block& k) {
+         k.panel[0][7] = kInf;
+         k.multipliers[2][0] = 0.0;
+       }},
+      {"infinity in the panel times a negative zero multiplier",
+       [](Block& k) {
+         k.panel[1][40] = -kInf;
+         k.multipliers[0][1] = -0.0;
+       }},
+      {"infinities of one sign subtracted",
+       [](Block& k) {
+         k.rows[1][4] = kInf;
+         k.panel[0][4] = kInf;
+         k.multipliers[1][0] = 0.5;
+       }},
+      {"infinities of opposite signs subtracted",
+       [](Block& k) {
+         k.rows[3][12] = -kInf;
+         k.panel[2][12] = kInf;
+         k.multipliers[3][2] = 0.25;
+       }},
+      {"infinite multiplier over a zero in the panel",
+       [](Block& k) {
+         k.multipliers[0][1] = -kInf;
+         k.panel[1][3] = 0.0;
+       }},
+      {"every entry infinite, every multiplier the default NaN",
+       [](Block& k) {
+         for (auto& row : k.rows) {
+           for (float& v : row) v = (&v - row) % 3 == 0 ? -kInf : kInf;
+         }
+         for (auto& row : k.panel) {
+           for (double& v : row) v = kInf;
+         }
+         for (auto& m : k.multipliers) {
+           for (double& v : m) v = kDefault;
+         }
+       }},
+      {"every entry the default NaN",
+       [](Block& k) {
+         for (auto& row : k.rows) {
+           for (float& v : row) v = kDefault;
+         }
+         for (auto& row : k.panel) {
+           for (double& v : row) v = kDefault;
+         }
+       }},
+      // The positive NaN wins over the default one it meets.
+      {"a positive NaN in a row meets an invalid operation",
+       [](Block& k) {
+         k.rows[0][5] = kPositiveNaN;
+         k.panel[0][5] = kInf;
+         k.multipliers[0][0] = 0.0;
+       }},
+      {"a positive NaN in the panel meets a default NaN in a row",
+       [](Block& k) {
+         k.panel[2][30] = kPositiveNaN;
+         k.rows[1][30] = kDefault;
+       }},
+      {"a positive NaN multiplier meets a default NaN in the panel",
+       [](Block& k) {
+         k.multipliers[2][1] = kPositiveNaN;
+         k.panel[1][17] = kDefault;
+       }},
+      {"a payload meets the default NaN",
+       [](Block& k) {
+         k.rows[3][47] = std::bit_cast<float>(0xFFC12345u);
+         k.panel[4][47] = kDefault;
+       }},
+      {"a signalling NaN among default ones",
+       [](Block& k) {
+         k.rows[2][8] = std::bit_cast<float>(0xFFA00000u);
+         k.multipliers[2][3] = kDefault;
+       }},
+  };
+  for (const Case& c : cases) {
+    Block k = clean_block(43);
+    c.spoil(k);
+    expect_kernels_agree(k, c.what);
+  }
+  // Padding stays +0.0 under multipliers that are not finite.
+  Block k = ordinary_block(10, 37);
+  k.multipliers[1][0] = kInf;
+  k.multipliers[2][3] = kDefault;
+  expect_kernels_agree(k, "37 columns and padding, multipliers not finite");
 }
 
 }  // namespace

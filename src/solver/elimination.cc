@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -45,18 +46,24 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   const std::int64_t tile_columns = blocking.tile_columns;
   // Made before any step, so that where memory is short the pool can give
   // its workers' stacks back first.
+  // The widened panel holds the head after its rows, and the tiles' facts
+  // those of the head's tiles after theirs.
+  const std::int64_t tiles_most = ceil_div(end, tile_columns);
   struct Scratch {
     std::unique_ptr<double[], AlignedDoubles> widened;
     std::vector<double> multipliers;
     std::unique_ptr<TileFacts[]> tile_facts;
     std::vector<RowFacts> facts;
+    // Tile t of panel number p is done once tile_done[t] reaches p + 1.
+    std::unique_ptr<std::atomic<std::int64_t>[]> tile_done;
   };
   Scratch scratch = platform::make_or_stop_workers(pool, [&] {
     return Scratch{
-        aligned_doubles(pivots * stride),
+        aligned_doubles(pivots * stride + pivots * pivots),
         std::vector<double>(static_cast<std::size_t>(n * pivots)),
-        std::make_unique<TileFacts[]>(static_cast<std::size_t>(ceil_div(end, tile_columns))),
-        std::vector<RowFacts>(static_cast<std::size_t>(n))};
+        std::make_unique<TileFacts[]>(static_cast<std::size_t>(tiles_most + pivots / kHeadBlock)),
+        std::vector<RowFacts>(static_cast<std::size_t>(n)),
+        std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(tiles_most))};
   });
   const auto& widened = scratch.widened;
   const auto& tile_facts = scratch.tile_facts;
@@ -65,15 +72,16 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
 
   for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
     const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
-    Panel panel{k0,     pivots,       0,    k0 + pivots, end, multipliers.data(), widened.get(),
-                stride, facts.data(), false, false};
+    Panel panel{k0,     pivots,       0,     k0 + pivots,       end,
+                multipliers.data(), widened.get(), stride, facts.data(), false,
+                false,  widened.get() + pivots * stride, tile_facts.get() + tiles_most};
     factor_panel(system, panel);
     if (panel.count > 0 && panel.split < end) {
       // One job per panel: first the panel's own equations, a tile of
       // columns per part, then the equations below, a range of rows per
       // part. Parts are taken in order, so a part below finds every tile
       // taken; it forms its multipliers, which need no tile, and waits for
-      // the tiles only before its own trailing update.
+      // each tile only before it first reads it.
       const std::int64_t tiles = ceil_div(end - panel.split, tile_columns);
       const std::int64_t rows = n - last;
       const std::int64_t parts = std::max<std::int64_t>(
@@ -81,20 +89,23 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
       // Whole groups of rows per part, so only the last part has a short group.
       const std::int64_t part_rows = ceil_div(ceil_div(rows, parts), kGroupRows) * kGroupRows;
       const std::int64_t row_parts = rows > 0 ? ceil_div(rows, part_rows) : 0;
-      std::atomic<std::int64_t> tiles_done{0};
+      const std::int64_t mark = k0 / pivots + 1;
+      std::atomic<std::int64_t>* const tile_done = scratch.tile_done.get();
+      const std::function<void(std::int64_t)> ready = [&](std::int64_t t) {
+        while (tile_done[t].load(std::memory_order_acquire) < mark) std::this_thread::yield();
+      };
       pool.run(tiles + row_parts, [&](std::int64_t part) {
         if (part < tiles) {
           const std::int64_t from = panel.split + part * tile_columns;
           tile_facts[static_cast<std::size_t>(part)] =
               update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
-          tiles_done.fetch_add(1, std::memory_order_release);
+          tile_done[part].store(mark, std::memory_order_release);
           return;
         }
         const std::int64_t first = last + (part - tiles) * part_rows;
         const std::int64_t stop = std::min(first + part_rows, n);
-        form_multipliers(system, panel, first, stop);
-        while (tiles_done.load(std::memory_order_acquire) < tiles) std::this_thread::yield();
-        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get());
+        form_multipliers(system, panel, kernel, first, stop);
+        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get(), ready);
       });
     }
     if (panel.count < last - k0) return false;

@@ -155,6 +155,46 @@ Maker nans_meet_at(std::int64_t at) {
   };
 }
 
+// Every entry an infinity of either sign: the first step's multipliers are
+// inf / inf, the default NaN, and so is every entry it updates.
+void infinities(store::System& s, RandomSingles& rnd) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (std::int64_t i = 0; i < s.n(); ++i) {
+    for (std::int64_t j = 0; j < s.n(); ++j) s.a(i)[j] = rnd.engine()() % 2 ? inf : -inf;
+    s.b()[i] = rnd.ordinary();
+  }
+}
+
+// A dominant system with infinities in about one entry in `one_in`, and
+// the NaN `nan` in as many: infinities meet finite entries, zeros and each
+// other; NaNs meet infinities and invalid operations.
+Maker dominant_with(std::uint32_t one_in, std::uint32_t nan) {
+  return [one_in, nan](store::System& s, RandomSingles& rnd) {
+    dominant(s, rnd);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t i = 0; i < s.n(); ++i) {
+      for (std::int64_t j = 0; j < s.n(); ++j) {
+        const std::uint32_t r = static_cast<std::uint32_t>(rnd.engine()()) % (2 * one_in);
+        if (r == 0) s.a(i)[j] = inf;
+        if (r == 1) s.a(i)[j] = -inf;
+        if (r == 2) s.a(i)[j] = std::bit_cast<float>(nan);
+        if (r == 3) s.a(i)[j] = 0.0f;
+      }
+    }
+  };
+}
+
+// Every entry the NaN `nan`, as a file of -NAN (the default NaN) or +NAN
+// gives.
+Maker all_nan(std::uint32_t nan) {
+  return [nan](store::System& s, RandomSingles&) {
+    for (std::int64_t i = 0; i < s.n(); ++i) {
+      for (std::int64_t j = 0; j < s.n(); ++j) s.a(i)[j] = std::bit_cast<float>(nan);
+      s.b()[i] = std::bit_cast<float>(nan);
+    }
+  };
+}
+
 // Zeros of both signs, infinities and NaN where a system of mostly zeros
 // has them: elimination skips steps that subtract zeros, and these are the
 // entries whose bits such a step would change (-0 becomes +0 where the
@@ -258,9 +298,10 @@ void expect_same(const store::System& want, const store::System& got, const std:
 }
 
 // A kernel that checks what elimination tells it, whether every panel
-// entry it may read is finite (a vector kernel trusts that to keep the
-// x87's rules for infinities and NaN), and then does the scalar kernel's
-// work. Counts its calls by what it was told, and those told wrong.
+// entry it may read is finite and whether every NaN among them is the
+// default one (a vector kernel trusts both to keep the x87's rules for
+// infinities and NaN), and then does the scalar kernel's work. Counts its
+// calls by what it was told, and those told wrong.
 struct Told {
   std::atomic<std::int64_t> finite{0}, not_finite{0}, wrong{0};
 };
@@ -268,13 +309,20 @@ Told told;
 
 void checking_kernel(const solver::RowGroup& group, const solver::PanelRows& panel,
                      std::int64_t from, std::int64_t to) {
-  bool finite = true;
+  bool finite = true, default_nans = true;
   for (int p = 0; p < panel.count; ++p) {
     const double* const pivot = panel.values + p * panel.stride;
-    for (std::int64_t j = from; j < to; ++j) finite &= std::isfinite(pivot[j]);
+    for (std::int64_t j = from; j < to; ++j) {
+      finite &= std::isfinite(pivot[j]);
+      default_nans &=
+          !std::isnan(pivot[j]) || bits(static_cast<float>(pivot[j])) == solver::kDefaultNaN;
+    }
   }
+  // Told of a tile as a whole, a kernel may be told of foreign NaNs its
+  // columns do not hold, never the other way.
+  const bool wrong = panel.finite != finite || (panel.default_nans && !default_nans);
   std::atomic<std::int64_t>& count =
-      panel.finite != finite ? told.wrong : finite ? told.finite : told.not_finite;
+      wrong ? told.wrong : finite ? told.finite : told.not_finite;
   count.fetch_add(1, std::memory_order_relaxed);
   solver::update_block_scalar(group, panel, from, to);
 }
@@ -335,6 +383,16 @@ TEST(EliminationIdentity, AdversarialSystems) {
     check_sizes(traps_at(at), "traps at pivot " + std::to_string(at), {at + 2, at + 19, at + 70},
                 6 + at);
   }
+}
+
+TEST(EliminationIdentity, InfinitiesAndNaNs) {
+  constexpr std::uint32_t kPositiveNaN = 0x7FC00000u;
+  check_sizes(infinities, "infinities", {3, P + 1, 99}, 30);
+  check_sizes(dominant_with(64, solver::kDefaultNaN), "infinities and default NaNs", {40, 99}, 31);
+  check_sizes(dominant_with(64, kPositiveNaN), "infinities and positive NaNs", {40, 99}, 32);
+  check_sizes(dominant_with(4, solver::kDefaultNaN), "many infinities and default NaNs", {70}, 33);
+  check_sizes(all_nan(solver::kDefaultNaN), "every entry the default NaN", {P + 1, 99}, 34);
+  check_sizes(all_nan(kPositiveNaN), "every entry a positive NaN", {P + 1}, 35);
 }
 
 TEST(EliminationIdentity, NaNsMeetInALateTile) {

@@ -1,6 +1,7 @@
 #include "solver/panel_update.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,7 @@ void widen(const float* row, double* widened, std::int64_t from, std::int64_t to
     widened[j] = row[j];
     tile.finite &= std::isfinite(row[j]);
     tile.zero &= row[j] == 0.0f;
+    tile.default_nans &= !std::isnan(row[j]) || std::bit_cast<std::uint32_t>(row[j]) == kDefaultNaN;
   }
 }
 
@@ -93,13 +95,26 @@ void factor_panel(store::System& system, Panel& panel) {
     }
   }
   panel.count = count;
+  // The pivot equations' columns before the split are final: widened where
+  // the blocks of the equations below read them.
+  const std::int64_t held = system.n() - k0;
+  for (int q = 0; q * kHeadBlock < count; ++q) {
+    TileFacts& tile = panel.head_tiles[q];
+    tile = {true, true, true};
+    const std::int64_t from = (q + 1) * kHeadBlock;
+    for (int p = q * kHeadBlock; p < std::min(count, (q + 1) * kHeadBlock); ++p) {
+      double* const head = panel.head + p * panel.size;
+      widen(system.a(k0 + p) + k0, head, from, std::min<std::int64_t>(panel.size, held), tile);
+      for (std::int64_t j = std::max(from, held); j < panel.size; ++j) head[j] = 0.0;
+    }
+  }
 }
 
 TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
                                std::int64_t from, std::int64_t to) {
   const std::int64_t k0 = panel.first;
   const std::int64_t last = std::min<std::int64_t>(k0 + panel.size, system.n());
-  TileFacts tile{true, true};
+  TileFacts tile{true, true, true};
   for (std::int64_t i = k0; i < last; ++i) {
     const int p = static_cast<int>(i - k0);
     const int pivots = std::min(p, panel.count);
@@ -108,46 +123,117 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
     if (pivots > 0 && !(only_zeros_subtracted(panel.facts[i], tile) &&
                         all_keep_their_bits(row, from, to))) {
       const RowGroup group{{row}, {panel.multipliers + i * panel.size}, 1};
-      kernel(group, PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n()}, from,
-             to);
+      kernel(group,
+             PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n(),
+                       tile.default_nans},
+             from, to);
     }
     if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
   }
   return tile;
 }
 
-void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
-                      std::int64_t last_row) {
+namespace {
+
+// Block q of a group of equations below the panel: its pivots one at a
+// time in its own columns, then, by the kernel, in the columns after it up
+// to the split, where a row's steps there do not all leave it as it is.
+void take_head_block(store::System& system, const Panel& panel, BlockKernel kernel,
+                     const std::int64_t* rows, int count, int q) {
+  const std::int64_t n = system.n();
+  const std::int64_t k0 = panel.first;
+  const int first = q * kHeadBlock;
+  const int last = std::min(panel.count, first + kHeadBlock);
+  const std::int64_t block_end = std::min<std::int64_t>(k0 + first + kHeadBlock, n);
+  // Pivot by pivot across the rows, so that their divisions overlap.
+  RowFacts block[kGroupRows];
+  for (int r = 0; r < count; ++r) block[r].zero_multipliers = block[r].finite_multipliers = true;
+  for (int p = first; p < last; ++p) {
+    for (int r = 0; r < count; ++r) {
+      const std::int64_t i = rows[r];
+      const float M = take_pivot(system, panel, i, k0 + p, block_end, &panel.facts[i]);
+      panel.multipliers[i * panel.size + p] = M;
+      note_multiplier(panel.facts[i], M);
+      note_multiplier(block[r], M);
+    }
+  }
+  RowGroup group{};
+  for (int r = 0; r < count; ++r) {
+    const std::int64_t i = rows[r];
+    RowFacts& facts = panel.facts[i];
+    double* const multipliers = panel.multipliers + i * panel.size;
+    const std::int64_t from = k0 + first + kHeadBlock;
+    const std::int64_t to = std::min<std::int64_t>(panel.split, n);
+    if (from >= to) continue;
+    float* const row = system.a(i);
+    if (only_zeros_subtracted(block[r], panel.head_tiles[q]) &&
+        facts.keep_their_bits(row, from, to, k0, n)) {
+      continue;
+    }
+    facts.written(from, to);
+    group.rows[group.count] = row + k0;
+    group.multipliers[group.count] = multipliers + first;
+    ++group.count;
+  }
+  if (group.count == 0) return;
+  const TileFacts& tile = panel.head_tiles[q];
+  kernel(group,
+         PanelRows{panel.head + first * panel.size, panel.size, last - first, tile.finite, n - k0,
+                   tile.default_nans},
+         first + kHeadBlock, std::min<std::int64_t>(panel.size, panel.end - k0));
+}
+
+}  // namespace
+
+void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
+                      std::int64_t first_row, std::int64_t last_row) {
   const std::int64_t n = system.n();
   const std::int64_t columns = split_columns(system, panel);
   const bool pivots_finite = panel.split_finite && panel.b_finite;
+  std::int64_t rows[kGroupRows];
+  int count = 0;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
     facts.zero_multipliers = facts.finite_multipliers = true;
     float* const row = system.a(i);
-    double* const multipliers = panel.multipliers + i * panel.size;
     facts.multipliers_unrecorded = pivots_finite && keeps_its_bits(system.b()[i]) &&
                                    facts.positive_zeros(row, panel.first, columns, panel.first, n);
     // Every multiplier is then +0 over the pivot, a zero, and every step
     // subtracts zeros: the multipliers are recorded only if a tile needs
     // them.
     if (facts.multipliers_unrecorded) continue;
-    for (int p = 0; p < panel.count; ++p) {
-      const float M = take_pivot(system, panel, i, panel.first + p, columns, &facts);
-      multipliers[p] = M;
-      note_multiplier(facts, M);
+    rows[count++] = i;
+    if (count < kGroupRows && i + 1 < last_row) continue;
+    for (int q = 0; q * kHeadBlock < panel.count; ++q) {
+      take_head_block(system, panel, kernel, rows, count, q);
     }
+    count = 0;
+  }
+  for (int q = 0; count > 0 && q * kHeadBlock < panel.count; ++q) {
+    take_head_block(system, panel, kernel, rows, count, q);
   }
 }
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles) {
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready) {
   const std::int64_t n = system.n();
+  bool any_zero_multipliers = false;
+  for (std::int64_t i = first_row; i < last_row; ++i) {
+    any_zero_multipliers |= panel.facts[i].zero_multipliers;
+  }
+  const std::int64_t tile_count = (panel.end - panel.split + tile_columns - 1) / tile_columns;
   bool all_finite = true, any_zero = false;
-  for (std::int64_t t = 0; panel.split + t * tile_columns < panel.end; ++t) {
-    all_finite &= tiles[t].finite;
-    any_zero |= tiles[t].zero;
+  if (any_zero_multipliers) {
+    for (std::int64_t t = 0; t < tile_count; ++t) {
+      ready(t);
+      all_finite &= tiles[t].finite;
+      any_zero |= tiles[t].zero;
+    }
+  } else {
+    // No equation is passed over at once, and each is told of each tile as
+    // it comes.
+    any_zero = true;
   }
   // The equations that take some step here: not those whose multipliers
   // are all zero, where every pivot equation is finite and their entries
@@ -160,7 +246,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   std::vector<Taking> taking;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
-    if (facts.zero_multipliers && all_finite &&
+    if (any_zero_multipliers && facts.zero_multipliers && all_finite &&
         facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n)) {
       continue;
     }
@@ -175,8 +261,10 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
+    if (!any_zero_multipliers) ready(t);
     const std::int64_t to = std::min(from + tile_columns, panel.end);
-    const PanelRows rows{panel.widened, panel.stride, panel.count, tiles[t].finite, n};
+    const PanelRows rows{panel.widened, panel.stride,     panel.count,
+                         tiles[t].finite, n, tiles[t].default_nans};
     RowGroup group{};
     for (const Taking& e : taking) {
       float* const row = system.a(e.row);

@@ -7,17 +7,31 @@
 // multiplier is formed from, and are updated one step at a time, so each
 // multiplier M = a[i][k] / a[k][k] sees a[i][k] after the pivots before k;
 // the columns from it on take all of the panel's steps at once, by a block
-// kernel, in column tiles.
+// kernel, in column tiles. Below the panel, the columns before the split
+// are cut the same way in blocks of 16: a block's pivots are taken one at
+// a time in its own columns, then at once by the kernel in the columns
+// after it.
 #ifndef GAUSS_SOLVER_PANEL_UPDATE_H_
 #define GAUSS_SOLVER_PANEL_UPDATE_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "solver/block_kernel.h"
 #include "solver/zero_steps.h"
 #include "store/system.h"
 
 namespace solver {
+
+// A tile of the widened panel, [from, to) of its applied pivots' rows.
+struct TileFacts {
+  bool finite;        // every entry is finite
+  bool zero;          // every entry is +-0
+  bool default_nans;  // every NaN among them is the default NaN
+};
+
+// Pivots, and columns before the split, per block of them.
+constexpr int kHeadBlock = 16;
 
 // One panel as the phases after its own factoring see it.
 struct Panel {
@@ -39,12 +53,12 @@ struct Panel {
   bool split_finite;
   // Every pivot equation's b is finite.
   bool b_finite;
-};
-
-// A tile of the widened panel, [from, to) of its applied pivots' rows.
-struct TileFacts {
-  bool finite;  // every entry is finite
-  bool zero;    // every entry is +-0
+  // The pivot equations' columns before the split, widened: pivot k0 + p's
+  // entry in column k0 + j at head[p * size + j] (+0.0 from N on).
+  double* head;
+  // What head holds where the kernel reads it: tile q, the rows of block
+  // q's pivots in the columns after block q.
+  TileFacts* head_tiles;
 };
 
 // The panel's equations among themselves, in the columns before the split:
@@ -68,17 +82,22 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
 // the split: their multipliers, recorded with their facts, and their b.
 // Precondition: factor_panel has run. Row ranges of different calls may run
 // at once, and at once with update_panel_columns.
-void form_multipliers(store::System& system, const Panel& panel, std::int64_t first_row,
-                      std::int64_t last_row);
+void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
+                      std::int64_t first_row, std::int64_t last_row);
 
 // The same equations from the split on: the kernel over the columns in
 // tiles of tile_columns, tiles[t] telling what tile t of the widened panel
-// holds. Row ranges of different calls may run at once.
-// Precondition: form_multipliers has run for these equations, and
-// update_panel_columns for every tile; tile_columns is a multiple of 16.
+// holds, once ready(t) has returned, which it does when
+// update_panel_columns has finished tile t. Where every equation has a
+// nonzero multiplier, as in a dense system, each tile is taken as soon as
+// it is ready; otherwise, once all are, so that equations whose
+// multipliers are all zero can be passed over at once. Row ranges of
+// different calls may run at once.
+// Precondition: form_multipliers has run for these equations;
+// tile_columns is a multiple of 16.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles);
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready);
 
 }  // namespace solver
 
