@@ -24,6 +24,11 @@ constexpr std::size_t kMinGroupRoom = std::size_t{64} << 10;
 // Groups between their formatting and their writing: two per thread, so
 // that a slow group seldom holds the others up, within this much room.
 constexpr std::size_t kMaxRoom = std::size_t{64} << 20;
+// Groups written into a file at once. The kernel copies into one file for
+// one writer at a time, and those waiting spin on its lock: on 15 threads
+// each writing its own group, the system time was five times that of one
+// writer. Two keep it busy, the next write ready as one ends.
+constexpr int kWriters = 2;
 
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
@@ -105,6 +110,29 @@ class Offsets {
   bool abandoned_ = false;
 };
 
+// Turns for a few threads at a time.
+class Turns {
+ public:
+  explicit Turns(int turns) : free_(turns) {}
+  void take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    given_back_.wait(lock, [&] { return free_ > 0; });
+    --free_;
+  }
+  void give_back() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++free_;
+    }
+    given_back_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable given_back_;
+  int free_;
+};
+
 // Writes groups from..groups-1 after what out holds, each by whichever
 // thread hands it over, in order.
 void write_in_order(platform::Console& out, platform::ThreadPool& pool,
@@ -126,17 +154,17 @@ void write_in_order(platform::Console& out, platform::ThreadPool& pool,
 
 // Writes the groups into file at their offsets from start, each on the
 // thread that formatted it, as soon as the lengths of those before it are
-// known; the file's next byte is then after them. Returns the group that
-// out goes on with in order: plan.groups where all went through, else the
-// one after the first group that did not, with the file cut back after
-// what went of that group and the rest of it written after that through
-// out, which then fails where one writer in order would have (plan.groups
-// where it does).
+// known and a turn to write is free; the file's next byte is then after them. Returns the group
+// that out goes on with in order: plan.groups where all went through, else the one after the first
+// group that did not, with the file cut back after what went of that group and the rest of it
+// written after that through out, which then fails where one writer in order would have
+// (plan.groups where it does).
 std::int64_t write_at_offsets(platform::Console& out, platform::PositionedSink& file,
                               std::uint64_t start, platform::ThreadPool& pool,
                               platform::Progress& progress, const Plan& plan,
                               std::vector<Group>& held, const RowFormat& format) {
   Offsets offsets(start, static_cast<int>(held.size()));
+  Turns writers(kWriters);
   // The first group known to be short: those after it need not be written.
   std::atomic<std::int64_t> first_short{plan.groups};
   std::uint64_t end = start;  // of the groups handed over
@@ -155,7 +183,12 @@ std::int64_t write_at_offsets(platform::Console& out, platform::PositionedSink& 
           const std::optional<std::uint64_t> at = offsets.place(k, slot, g.length);
           if (!at) return;
           g.offset = *at;
-          g.written = k < first_short.load() ? file.write_at(g.offset, g.text.get(), g.length) : 0;
+          g.written = 0;
+          if (k < first_short.load()) {
+            writers.take();
+            g.written = file.write_at(g.offset, g.text.get(), g.length);
+            writers.give_back();
+          }
           std::int64_t seen = first_short.load();
           while (g.written < g.length && k < seen && !first_short.compare_exchange_weak(seen, k)) {
           }
