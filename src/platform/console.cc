@@ -18,7 +18,6 @@ bool is_space(int c) {
 Console::Console(ByteSource* in, ByteSink* out, ByteSink* err)
     : in_(in),
       out_(out),
-      positioned_(dynamic_cast<PositionedSink*>(out)),
       err_(err),
       out_buf_(std::make_unique_for_overwrite<char[]>(kOutBuffer)),
       in_buf_(kInBuffer) {

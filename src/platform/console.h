@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/byte_source.h"
-#include "platform/positioned_sink.h"
 
 namespace platform {
 
@@ -50,9 +49,6 @@ class Console {
   bool write_through(std::string_view text) noexcept;
   // Throws OutputFailed where a write has failed.
   void check_output() const;
-  // The output as a file that takes writes at offsets, where it is one,
-  // else null: for the writers of large texts, with nothing buffered.
-  PositionedSink* positioned() const { return positioned_; }
 
   // Writes text straight to standard error, unbuffered, whatever becomes
   // of it: for the one line that says why the run stopped.
@@ -71,7 +67,6 @@ class Console {
 
   ByteSource* in_;
   ByteSink* out_;
-  PositionedSink* positioned_;  // out_, where it takes writes at offsets
   ByteSink* err_;
   std::unique_ptr<char[]> out_buf_;  // left unfilled: only what is written is touched
   char* out_next_;

@@ -1,7 +1,6 @@
 // Standard input, output and error on a POSIX host.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,6 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/positioned_sink.h"
 
 namespace platform {
 
@@ -39,12 +37,8 @@ class StdinSource : public ByteSource {
   bool rewind() override { return false; }
 };
 
-// Offsets past 2 GiB need a wide off_t; a host without one writes in order.
-constexpr bool kWideOffsets = sizeof(off_t) >= 8;
-
-// Writes to a descriptor until done or the first failure, which it keeps;
-// where the descriptor is a regular file, also at offsets.
-class FdSink : public PositionedSink {
+// Writes to a descriptor until done or the first failure, which it keeps.
+class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
 
@@ -64,50 +58,6 @@ class FdSink : public PositionedSink {
     }
   }
   const WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
-
-  std::int64_t place() override {
-    struct stat st;
-    if (!kWideOffsets || failed_ || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int flags = ::fcntl(fd_, F_GETFL);
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (flags < 0 || (flags & O_APPEND) != 0 || at < 0 || st.st_size > at) return -1;
-    // Standard output and error on one file (gauss > out 2>&1): the
-    // progress line may go in between.
-    for (int other = 1; other <= 2; ++other) {
-      struct stat o;
-      if (other != fd_ && ::fstat(other, &o) == 0 && o.st_dev == st.st_dev &&
-          o.st_ino == st.st_ino) {
-        return -1;
-      }
-    }
-    return static_cast<std::int64_t>(at);
-  }
-
-  std::size_t write_at(std::uint64_t offset, const char* data, std::size_t n) noexcept override {
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t put = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-      } else if (put == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    return done;
-  }
-
-  void settle(std::uint64_t end) noexcept override {
-    if (failed_) return;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return fail(errno);
-    if (static_cast<std::uint64_t>(st.st_size) > end) {
-      int cut;
-      while ((cut = ::ftruncate(fd_, static_cast<off_t>(end))) != 0 && errno == EINTR) {
-      }
-      if (cut != 0) return fail(errno);
-    }
-    if (::lseek(fd_, static_cast<off_t>(end), SEEK_SET) < 0) fail(errno);
-  }
 
  private:
   void fail(int error) {

@@ -25,10 +25,7 @@ class StdinSource : public ByteSource {
 };
 
 // Writes the bytes as they are (the line ends are CrlfSink's) to a standard
-// handle until done or the first failure, which it keeps. Always in order,
-// even to a file: the line ends change the length of every part after
-// formatting, and a handle opened for synchronous writes (as standard
-// handles are) carries out one write at a time anyway. A missing
+// handle until done or the first failure, which it keeps. A missing
 // handle fails at the first write, as a closed stream does elsewhere.
 class HandleSink : public ByteSink {
  public:

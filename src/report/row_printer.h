@@ -1,10 +1,7 @@
 // Printing the rows of a report on several threads: groups of rows are
 // formatted by the pool's threads into large buffers, and the buffers are
-// written out in row order while the next groups are being formatted; or,
-// where the output is a file that takes writes at offsets, each written by
-// the thread that formatted it at its place. The bytes are exactly those
-// of formatting the rows one after another, and where a write fails, the
-// output holds exactly what one writer in order would have written.
+// written out in row order while the next groups are being formatted. The
+// bytes are exactly those of formatting the rows one after another.
 #ifndef GAUSS_REPORT_ROW_PRINTER_H_
 #define GAUSS_REPORT_ROW_PRINTER_H_
 

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/positioned_sink.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"
 
@@ -76,65 +73,6 @@ TEST(RowPrinter, ReportsTheRowsDone) {
   EXPECT_EQ(out.text(), std::string(999, 'x'));
 }
 
-// A file in memory that takes writes at offsets, and refuses every byte at
-// or beyond a limit, as a file under a size limit does: a positioned write
-// goes up to the limit, one in order too and then fails. Where it forgives,
-// the limit holds for the positioned writes alone, as on a full disk whose
-// room the parts further on took.
-class LimitedFile : public platform::PositionedSink {
- public:
-  explicit LimitedFile(std::size_t limit, bool forgives = false)
-      : limit_(limit), forgives_(forgives) {
-    std::strcpy(failure_.reason, "File too large");
-  }
-
-  void write(const char* data, std::size_t n) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failed_) return;
-    const std::size_t k = forgives_ ? n : std::min(n, room(place_));
-    put(place_, data, k);
-    place_ += k;
-    failed_ = k < n;
-  }
-  const platform::WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
-  std::int64_t place() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return failed_ ? -1 : static_cast<std::int64_t>(place_);
-  }
-  std::size_t write_at(std::uint64_t offset, const char* data, std::size_t n) noexcept override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++positioned_writes;
-    const std::size_t k = std::min(n, room(offset));
-    put(offset, data, k);
-    return k;
-  }
-  void settle(std::uint64_t end) noexcept override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (text.size() > end) text.resize(end);
-    place_ = end;
-  }
-
-  std::string text;
-  int positioned_writes = 0;
-
- private:
-  std::size_t room(std::uint64_t offset) const {
-    return offset < limit_ ? limit_ - static_cast<std::size_t>(offset) : 0;
-  }
-  void put(std::uint64_t offset, const char* data, std::size_t n) {
-    if (n == 0) return;
-    if (text.size() < offset + n) text.resize(offset + n, '?');
-    std::memcpy(text.data() + offset, data, n);
-  }
-
-  std::mutex mutex_;
-  std::size_t limit_;
-  bool forgives_;
-  std::size_t place_ = 0;
-  bool failed_ = false;
-  platform::WriteFailure failure_;
-};
-
 // Where two long texts part, briefly; empty where they are the same.
 std::string difference(const std::string& got, const std::string& want) {
   if (got == want) return "";
@@ -153,78 +91,61 @@ char* put_row(std::int64_t i, char* p) {
   return p + s.size();
 }
 
-// Rows of a file written at offsets leave exactly the bytes of a writer in
-// order: all of them, or where the file refuses more, the prefix up to its
-// limit and a failure, whichever thread's group met the limit first; and
-// the file's place is at the end of what it holds.
-TEST(RowPrinter, WritesAFileAtOffsetsAsInOrder) {
+// Where the output refuses more at some byte, it holds exactly the bytes
+// before it, whichever thread formatted the group that met it, and the
+// failure goes to the run's thread.
+TEST(RowPrinter, AFailingWriteLeavesExactlyThePrefixBeforeIt) {
   const std::int64_t rows = 20000;  // about 280 KB: several groups
   const std::string head = "head\n";
-  std::string want = head;
-  for (std::int64_t i = 0; i < rows; ++i) want += row_text(i);
-  const std::size_t sizes[] = {0,
-                               1,
-                               head.size(),
-                               head.size() + 1,
-                               65536 + 7,
-                               want.size() / 2,
-                               want.size() - 1,
-                               want.size(),
-                               want.size() + 1};
+  std::string full = head;
+  for (std::int64_t i = 0; i < rows; ++i) full += row_text(i);
+  full += "tail\n";
+  const std::size_t sizes[] = {
+      0, 1, head.size(), head.size() + 1, 65536 + 7, full.size() / 2, full.size() - 1, full.size()};
   for (const int threads : {1, 2, 3, 8}) {
-    for (const std::size_t limit : sizes) {
-      for (const bool forgives : {false, true}) {
-        platform::ThreadPool pool(threads);
-        platform::Progress unshown;
-        LimitedFile file(limit, forgives);
-        testing_support::MemorySource in("");
-        platform::Console console(&in, &file);
-        const std::string what = std::to_string(threads) + " threads, limit " +
-                                 std::to_string(limit) + (forgives ? ", forgiving" : "");
-        bool failed = false;
-        try {
-          console.write(head);
-          report::print_rows(console, pool, unshown, rows, 64, put_row);
-          console.write("tail\n");
-          console.flush();
-        } catch (const platform::OutputFailed& stop) {
-          failed = true;
-          EXPECT_STREQ(stop.failure.reason, "File too large") << what;
-        }
-        const std::string full = want + "tail\n";
-        const bool fits = forgives || limit >= full.size();
-        EXPECT_EQ(failed, !fits) << what;
-        EXPECT_EQ(difference(file.text, fits ? full : full.substr(0, limit)), "") << what;
-        if (limit > head.size()) {
-          EXPECT_GT(file.positioned_writes, 0) << what;
-        }
+    for (const std::size_t room : sizes) {
+      platform::ThreadPool pool(threads);
+      platform::Progress unshown;
+      testing_support::FailingSink out(room);
+      testing_support::MemorySource in("");
+      platform::Console console(&in, &out);
+      const std::string what = std::to_string(threads) + " threads, room " + std::to_string(room);
+      bool failed = false;
+      try {
+        console.write(head);
+        report::print_rows(console, pool, unshown, rows, 64, put_row);
+        console.write("tail\n");
+        console.flush();
+      } catch (const platform::OutputFailed& stop) {
+        failed = true;
+        EXPECT_STREQ(stop.failure.reason, "No space left on device") << what;
       }
+      EXPECT_EQ(failed, room < full.size()) << what;
+      EXPECT_EQ(difference(out.text, full.substr(0, room)), "") << what;
     }
   }
 }
 
 // A group whose formatting throws ends the rows with what was handed over
-// before it: whole groups from the start, and the file's place after them.
-TEST(RowPrinter, AThrowingRowLeavesTheGroupsBeforeItInTheFile) {
+// before it: whole groups from the start.
+TEST(RowPrinter, AThrowingRowLeavesTheGroupsBeforeIt) {
   const std::int64_t rows = 20000;
   std::string want;
   for (std::int64_t i = 0; i < rows; ++i) want += row_text(i);
   for (const int threads : {1, 2, 3, 8}) {
     platform::ThreadPool pool(threads);
     platform::Progress unshown;
-    LimitedFile file(~std::size_t{0});
-    testing_support::MemorySource in("");
-    platform::Console console(&in, &file);
-    EXPECT_THROW(report::print_rows(console, pool, unshown, rows, 64,
+    CapturedConsole out;
+    EXPECT_THROW(report::print_rows(out.console(), pool, unshown, rows, 64,
                                     [](std::int64_t i, char* p) {
                                       if (i == 15000) throw std::runtime_error("row");
                                       return put_row(i, p);
                                     }),
                  std::runtime_error);
-    EXPECT_EQ(difference(file.text, want.substr(0, file.text.size())), "") << threads;
-    EXPECT_LE(file.text.size(), want.find("15000:")) << threads;
-    EXPECT_TRUE(file.text.empty() || file.text.back() == '\n') << threads;
-    EXPECT_EQ(file.place(), static_cast<std::int64_t>(file.text.size())) << threads;
+    const std::string& got = out.shown();
+    EXPECT_EQ(difference(got, want.substr(0, got.size())), "") << threads;
+    EXPECT_LE(got.size(), want.find("15000:")) << threads;
+    EXPECT_TRUE(got.empty() || got.back() == '\n') << threads;
   }
 }
 
