@@ -210,7 +210,7 @@ def file_size_limit(c):
         expect("what was written", f.read(), (SCREEN + PROMPT + SIXTEEN_LINES)[:limit])
 
 
-# --- Output to a regular file, written at offsets by many threads ----------------------------
+# --- Output to a regular file, on one thread and on many -------------------------------------
 
 def file_system(n):
     """An identity with a 1 under the first pivot, as a file, and the whole output of its run:
