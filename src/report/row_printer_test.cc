@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/captured_console.h"
+#include "support/memory_source.h"
 
 namespace {
 
@@ -68,6 +71,82 @@ TEST(RowPrinter, ReportsTheRowsDone) {
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line.back(), "\rrows 100%");
   EXPECT_EQ(out.text(), std::string(999, 'x'));
+}
+
+// Where two long texts part, briefly; empty where they are the same.
+std::string difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  const std::size_t k =
+      std::mismatch(got.begin(), got.begin() + std::min(got.size(), want.size()), want.begin())
+          .first -
+      got.begin();
+  return std::to_string(got.size()) + " bytes against " + std::to_string(want.size()) +
+         ", from byte " + std::to_string(k) + ": \"" + got.substr(k, 40) + "\" against \"" +
+         want.substr(k, 40) + "\"";
+}
+
+char* put_row(std::int64_t i, char* p) {
+  const std::string s = row_text(i);
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+// Where the output refuses more at some byte, it holds exactly the bytes
+// before it, whichever thread formatted the group that met it, and the
+// failure goes to the run's thread.
+TEST(RowPrinter, AFailingWriteLeavesExactlyThePrefixBeforeIt) {
+  const std::int64_t rows = 20000;  // about 280 KB: several groups
+  const std::string head = "head\n";
+  std::string full = head;
+  for (std::int64_t i = 0; i < rows; ++i) full += row_text(i);
+  full += "tail\n";
+  const std::size_t sizes[] = {
+      0, 1, head.size(), head.size() + 1, 65536 + 7, full.size() / 2, full.size() - 1, full.size()};
+  for (const int threads : {1, 2, 3, 8}) {
+    for (const std::size_t room : sizes) {
+      platform::ThreadPool pool(threads);
+      platform::Progress unshown;
+      testing_support::FailingSink out(room);
+      testing_support::MemorySource in("");
+      platform::Console console(&in, &out);
+      const std::string what = std::to_string(threads) + " threads, room " + std::to_string(room);
+      bool failed = false;
+      try {
+        console.write(head);
+        report::print_rows(console, pool, unshown, rows, 64, put_row);
+        console.write("tail\n");
+        console.flush();
+      } catch (const platform::OutputFailed& stop) {
+        failed = true;
+        EXPECT_STREQ(stop.failure.reason, "No space left on device") << what;
+      }
+      EXPECT_EQ(failed, room < full.size()) << what;
+      EXPECT_EQ(difference(out.text, full.substr(0, room)), "") << what;
+    }
+  }
+}
+
+// A group whose formatting throws ends the rows with what was handed over
+// before it: whole groups from the start.
+TEST(RowPrinter, AThrowingRowLeavesTheGroupsBeforeIt) {
+  const std::int64_t rows = 20000;
+  std::string want;
+  for (std::int64_t i = 0; i < rows; ++i) want += row_text(i);
+  for (const int threads : {1, 2, 3, 8}) {
+    platform::ThreadPool pool(threads);
+    platform::Progress unshown;
+    CapturedConsole out;
+    EXPECT_THROW(report::print_rows(out.console(), pool, unshown, rows, 64,
+                                    [](std::int64_t i, char* p) {
+                                      if (i == 15000) throw std::runtime_error("row");
+                                      return put_row(i, p);
+                                    }),
+                 std::runtime_error);
+    const std::string& got = out.shown();
+    EXPECT_EQ(difference(got, want.substr(0, got.size())), "") << threads;
+    EXPECT_LE(got.size(), want.find("15000:")) << threads;
+    EXPECT_TRUE(got.empty() || got.back() == '\n') << threads;
+  }
 }
 
 }  // namespace

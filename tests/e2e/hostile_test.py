@@ -210,6 +210,112 @@ def file_size_limit(c):
         expect("what was written", f.read(), (SCREEN + PROMPT + SIXTEEN_LINES)[:limit])
 
 
+# --- Output to a regular file, on one thread and on many -------------------------------------
+
+def file_system(n):
+    """An identity with a 1 under the first pivot, as a file, and the whole output of its run:
+    listings of many groups of rows each."""
+    rows, rhs, tri_rows, tri_rhs, x = identity_with_one_below(n)
+    text = b"".join(b" ".join(b"%g" % v for v in row) + b" %g\n" % b for row, b in zip(rows, rhs))
+    output = (SCREEN + PROMPT + listing(rows, rhs) + listing(tri_rows, tri_rhs)
+              + listing(rows, rhs) + check_and_result(rhs, rhs, x))
+    return text, output
+
+
+def file_run(c, threads, opening, before=b"", preexec=None, stderr_too=False):
+    """Runs the "big" system with standard output on the file "out", which holds before and is
+    opened with opening; returns status, the file's bytes and standard error."""
+    c.write("out", before)
+    with open(c.path("out"), opening) as out:
+        proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=out,
+                                stderr=out if stderr_too else subprocess.PIPE,
+                                preexec_fn=preexec, env=thread_env(threads))
+        _, err = finish(proc, b"big\n")
+    with open(c.path("out"), "rb") as f:
+        return proc.returncode, f.read(), err or b""
+
+
+def regular_files(c):
+    """A new file, one opened for appending after what it holds, one that holds more than is
+    written (a writer in order leaves the rest), and one that standard error shares: each holds
+    exactly the bytes of the run, on every thread count."""
+    text, output = file_system(300)
+    c.write("big", text)
+    older = b"older line\n"
+    longer = b"Z" * (len(output) + 1000)
+    for threads in THREAD_SETTINGS:
+        for what, opening, before, expected, stderr_too in (
+                ("a new file", "wb", b"", output, False),
+                ("appending", "ab", older, older + output, False),
+                ("a longer file", "r+b", longer, output + longer[len(output):], False),
+                ("standard error on it too", "wb", b"", output, True)):
+            status, got, err = file_run(c, threads, opening, before, stderr_too=stderr_too)
+            what = "%s, threads %s" % (what, threads)
+            expect("file, " + what, got, expected)
+            expect("errors, " + what, err, b"")
+            expect("status, " + what, status, 0)
+
+
+def size_limited(limit):
+    def preexec():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return preexec
+
+
+def file_size_limit_mid_listing(c):
+    """A file size limit met in the middle of each listing and of the check: the file holds
+    exactly the run's bytes up to the limit, on every thread count."""
+    text, output = file_system(300)
+    c.write("big", text)
+    first = len(SCREEN + PROMPT)
+    third = output.rindex(b"\n\n", 0, len(output) - 300 * 30)  # before the check
+    for limit in (first + 100003, len(output) // 2 + 12345, third - 7, len(output) - 5000):
+        for threads in THREAD_SETTINGS:
+            status, got, err = file_run(c, threads, "wb", preexec=size_limited(limit))
+            what = "limit %d, threads %s" % (limit, threads)
+            expect("file, " + what, got, output[:limit])
+            expect("errors, " + what, err, WRITE_FAILED + b"File too large\n")
+            expect("status, " + what, status, 3)
+
+
+def full_file_system(c):
+    """A file system that fills in the middle of the run: the file holds a prefix of the run's
+    bytes, as far as a writer in order gets on that file system, on every thread count.
+    Skipped where no file system can be mounted here."""
+    text, output = file_system(300)
+    c.write("big", text)
+    mount_point = c.path("small")
+    os.mkdir(mount_point)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", mount_point],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if not mounted:
+        print("skipped: full_file_system (no tmpfs can be mounted)")
+        return
+    try:
+        first = None
+        for threads in THREAD_SETTINGS:
+            out = os.path.join(mount_point, "out")
+            with open(out, "wb") as f:
+                proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
+                                        stdout=f, stderr=subprocess.PIPE, env=thread_env(threads))
+                _, err = finish(proc, b"big\n")
+            with open(out, "rb") as f:
+                got = f.read()
+            os.remove(out)
+            what = "threads %s" % threads
+            expect("errors, " + what, err, WRITE_FAILED + b"No space left on device\n")
+            expect("status, " + what, proc.returncode, 3)
+            if not got or not output.startswith(got) or len(got) > 2 << 20:
+                raise Failure("%s: %d bytes, not a prefix of the run's %d within 2 MiB"
+                              % (what, len(got), len(output)))
+            if first is None:
+                first = got
+            expect("file against one thread's, " + what, got, first)
+    finally:
+        subprocess.run(["umount", mount_point])
+
+
 # --- Names that are not files ----------------------------------------------------------------
 
 def fifo_without_writer(c):
@@ -585,7 +691,8 @@ def limit_from_the_start(c):
 
 
 CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignored,
-         broken_pipe_default, reader_leaves_mid_run, file_size_limit,
+         broken_pipe_default, reader_leaves_mid_run, file_size_limit, regular_files,
+         file_size_limit_mid_listing, full_file_system,
          fifo_without_writer, fifo_with_writer, socket_name, terminal_name, devices,
          changed_between_readings, replaced_by_fifo, non_blocking_streams,
          binary_garbage, nul_bytes, fifty_megabyte_line, ten_thousand_digits,
