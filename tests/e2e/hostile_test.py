@@ -526,6 +526,17 @@ def thousand_digit_exponents(c):
     c.expect_run(b"inf\n", SCREEN + PROMPT + inf, 0)
 
 
+def files_past_4_gib(c):
+    """A file of more than 4 GiB opens and reads as any other on every build, 32-bit ones
+    included: its system, then a Ctrl-Z, then a hole that reads as NUL bytes (sparse, so it
+    takes no room)."""
+    with open(c.path("huge"), "wb") as f:
+        f.write(SYSTEM + b"\x1a")
+        f.truncate(5 << 30)
+    for threads in THREAD_SETTINGS:
+        c.expect_run(b"huge\n", SCREEN + PROMPT + SIXTEEN_LINES, 0, env=thread_env(threads))
+
+
 def unusual_names(c):
     """Names of non-ASCII bytes, UTF-8 or not, and of 4,000 characters, open as any other."""
     for name in ("syst\u00e8me-\u00fc.txt".encode(), b"\xff\xfe\x80name"):
@@ -696,7 +707,7 @@ CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignore
          fifo_without_writer, fifo_with_writer, socket_name, terminal_name, devices,
          changed_between_readings, replaced_by_fifo, non_blocking_streams,
          binary_garbage, nul_bytes, fifty_megabyte_line, ten_thousand_digits,
-         thousand_digit_exponents, unusual_names]
+         thousand_digit_exponents, unusual_names, files_past_4_gib]
 MEMORY_CASES = [memory_at_the_store, memory_at_the_read_block, memory_at_the_typed_name,
                 memory_sweep_small, memory_sweep_large, limit_from_the_start]
 
