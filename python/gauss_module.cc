@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "gauss/gauss.h"
@@ -141,9 +142,9 @@ py::array_t<float> solve_system(const py::object& a_in, const py::object& b_in,
   {
     // a and b stay referenced, so their memory stays while it is read.
     py::gil_scoped_release unlocked;
-    const gauss::System system(n, {a.data(), static_cast<std::size_t>(n * n)},
-                               {b.data(), static_cast<std::size_t>(n)});
-    solution = gauss::solve(system, options);
+    gauss::System system(n, {a.data(), static_cast<std::size_t>(n * n)},
+                         {b.data(), static_cast<std::size_t>(n)});
+    solution = gauss::solve(std::move(system), options);
   }
   if (solution.outcome == gauss::Outcome::kZeroPivot) raise_zero_pivot(solution.zero_pivot_step);
   py::array_t<float> x(static_cast<py::ssize_t>(n));

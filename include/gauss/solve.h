@@ -32,11 +32,12 @@ struct Solution {
   std::vector<float> x;          // the unknowns where solved, else empty
 };
 
-// The three phases in turn, the whole solve on a copy of system (which
-// stays as it is). Throws std::invalid_argument for options no solve can
+// The three phases in turn, the whole solve on system as given: a caller
+// that keeps its system passes a copy (as an lvalue does), one that is done
+// with it moves it in, and no copy of the matrix is made. Throws std::invalid_argument for options no solve can
 // have, std::bad_alloc where memory runs out. Two solves may run at once
 // on different threads, each with its own options.
-Solution solve(const System& system, const Options& options = {});
+Solution solve(System system, const Options& options = {});
 
 // The phases one by one, in place, for callers that list the system
 // between them as the program does.

@@ -36,8 +36,7 @@ Elimination eliminate(System& system, const Options& options) {
 
 void back_substitute(System& system) { solver::back_substitute(Internal::store(system)); }
 
-Solution solve(const System& system, const Options& options) {
-  System work = system;
+Solution solve(System work, const Options& options) {
   work.set_x(std::vector<float>(static_cast<std::size_t>(work.n()), 0.0f));
   exchange_rows(work);
   const Elimination e = eliminate(work, options);
