@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -34,6 +35,22 @@ std::unique_ptr<double[], AlignedDoubles> aligned_doubles(std::int64_t count) {
 
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
+// How one panel's work is cut into parts: its factoring, then its own
+// equations a tile of columns per part, then the equations below a range
+// of rows per part.
+struct PanelParts {
+  std::int64_t first_part;  // the factoring's part; the tiles' follow it
+  std::int64_t tiles;
+  std::int64_t part_rows;
+  std::int64_t row_parts;
+  std::int64_t parts() const { return 1 + tiles + row_parts; }
+};
+
+// A wait for another part, given up once some part has failed: the
+// waiting part then ends without finishing its work (the job's failure
+// reaches the caller from the part that failed).
+struct GivenUp {};
+
 }  // namespace
 
 bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel kernel,
@@ -44,74 +61,172 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   const std::int64_t end = ceil_div(n, store::System::kLineEntries) * store::System::kLineEntries;
   const int pivots = blocking.panel_pivots;
   const std::int64_t tile_columns = blocking.tile_columns;
-  // Made before any step, so that where memory is short the pool can give
-  // its workers' stacks back first.
-  // The widened panel holds the head after its rows, and the tiles' facts
-  // those of the head's tiles after theirs.
+  const std::int64_t panel_count = ceil_div(n, pivots);
   const std::int64_t tiles_most = ceil_div(end, tile_columns);
+  const std::int64_t groups = ceil_div(n, kGroupRows);
+
+  // All panels are one job, so that a panel's parts start while the last
+  // parts of the one before still run: each part waits only for what it
+  // reads. The widened panel (the head after its rows) and its tiles'
+  // facts (the head's after theirs) are kept for two panels at a time.
   struct Scratch {
-    std::unique_ptr<double[], AlignedDoubles> widened;
+    std::unique_ptr<double[], AlignedDoubles> widened[2];
+    std::unique_ptr<TileFacts[]> tile_facts[2];
     std::vector<double> multipliers;
-    std::unique_ptr<TileFacts[]> tile_facts;
     std::vector<RowFacts> facts;
+    std::vector<TrailingRow> trailing;
+    std::vector<Panel> panels;
+    std::vector<PanelParts> cuts;
     // Tile t of panel number p is done once tile_done[t] reaches p + 1.
     std::unique_ptr<std::atomic<std::int64_t>[]> tile_done;
+    // The panels whose steps the equations of group g (kGroupRows of
+    // them from g * kGroupRows) have taken.
+    std::unique_ptr<std::atomic<std::int64_t>[]> group_done;
+    // Parts of panel p not finished yet.
+    std::unique_ptr<std::atomic<std::int64_t>[]> parts_left;
   };
+  // Made before any step, so that where memory is short the pool can give
+  // its workers' stacks back first.
   Scratch scratch = platform::make_or_stop_workers(pool, [&] {
-    return Scratch{
-        aligned_doubles(pivots * stride + pivots * pivots),
-        std::vector<double>(static_cast<std::size_t>(n * pivots)),
-        std::make_unique<TileFacts[]>(static_cast<std::size_t>(tiles_most + pivots / kHeadBlock)),
-        std::vector<RowFacts>(static_cast<std::size_t>(n)),
-        std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(tiles_most))};
-  });
-  const auto& widened = scratch.widened;
-  const auto& tile_facts = scratch.tile_facts;
-  std::vector<double>& multipliers = scratch.multipliers;
-  std::vector<RowFacts>& facts = scratch.facts;
-
-  for (std::int64_t k0 = 0; k0 < n; k0 += pivots) {
-    const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
-    Panel panel{k0,     pivots,       0,     k0 + pivots,       end,
-                multipliers.data(), widened.get(), stride, facts.data(), false,
-                false,  widened.get() + pivots * stride, tile_facts.get() + tiles_most};
-    factor_panel(system, panel);
-    if (panel.count > 0 && panel.split < end) {
-      // One job per panel: first the panel's own equations, a tile of
-      // columns per part, then the equations below, a range of rows per
-      // part. Parts are taken in order, so a part below finds every tile
-      // taken; it forms its multipliers, which need no tile, and waits for
-      // each tile only before it first reads it.
-      const std::int64_t tiles = ceil_div(end - panel.split, tile_columns);
-      const std::int64_t rows = n - last;
-      const std::int64_t parts = std::max<std::int64_t>(
-          1, std::min(ceil_div(rows, kMinPartRows), pool.size() * kPartsPerThread));
-      // Whole groups of rows per part, so only the last part has a short group.
-      const std::int64_t part_rows = ceil_div(ceil_div(rows, parts), kGroupRows) * kGroupRows;
-      const std::int64_t row_parts = rows > 0 ? ceil_div(rows, part_rows) : 0;
-      const std::int64_t mark = k0 / pivots + 1;
-      std::atomic<std::int64_t>* const tile_done = scratch.tile_done.get();
-      const std::function<void(std::int64_t)> ready = [&](std::int64_t t) {
-        while (tile_done[t].load(std::memory_order_acquire) < mark) std::this_thread::yield();
-      };
-      pool.run(tiles + row_parts, [&](std::int64_t part) {
-        if (part < tiles) {
-          const std::int64_t from = panel.split + part * tile_columns;
-          tile_facts[static_cast<std::size_t>(part)] =
-              update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
-          tile_done[part].store(mark, std::memory_order_release);
-          return;
-        }
-        const std::int64_t first = last + (part - tiles) * part_rows;
-        const std::int64_t stop = std::min(first + part_rows, n);
-        form_multipliers(system, panel, kernel, first, stop);
-        update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts.get(), ready);
-      });
+    Scratch s;
+    for (int h = 0; h < 2; ++h) {
+      s.widened[h] = aligned_doubles(pivots * stride + pivots * pivots);
+      s.tile_facts[h] =
+          std::make_unique<TileFacts[]>(static_cast<std::size_t>(tiles_most + pivots / kHeadBlock));
     }
-    if (panel.count < last - k0) return false;
-    if (progress != nullptr) progress->advance(last);
+    s.multipliers.resize(static_cast<std::size_t>(n * pivots));
+    s.facts.resize(static_cast<std::size_t>(n));
+    s.trailing.resize(static_cast<std::size_t>(n));
+    s.panels.resize(static_cast<std::size_t>(panel_count));
+    s.cuts.resize(static_cast<std::size_t>(panel_count));
+    s.tile_done = std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(tiles_most));
+    s.group_done = std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(groups));
+    s.parts_left = std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(panel_count));
+    return s;
+  });
+
+  std::int64_t parts = 0;
+  for (std::int64_t p = 0; p < panel_count; ++p) {
+    const std::int64_t k0 = p * pivots;
+    const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
+    const std::int64_t split = k0 + pivots;
+    const std::int64_t rows = n - last;
+    const std::int64_t most = std::max<std::int64_t>(
+        1, std::min(ceil_div(rows, kMinPartRows), pool.size() * kPartsPerThread));
+    PanelParts& cut = scratch.cuts[static_cast<std::size_t>(p)];
+    cut.first_part = parts;
+    cut.tiles = split < end ? ceil_div(end - split, tile_columns) : 0;
+    // Whole groups of rows per part, so only the last part has a short group.
+    cut.part_rows = ceil_div(ceil_div(rows, most), kGroupRows) * kGroupRows;
+    cut.row_parts = rows > 0 && split < end ? ceil_div(rows, cut.part_rows) : 0;
+    scratch.parts_left[p].store(cut.parts(), std::memory_order_relaxed);
+    parts += cut.parts();
   }
-  return true;
+
+  // The first panel not completed (its first zero pivot), panel_count where
+  // none was found; the panels factored so far.
+  std::atomic<std::int64_t> stopped{panel_count};
+  std::atomic<std::int64_t> factored{0};
+  std::atomic<bool> failed{false};
+  std::mutex reporting;
+  std::int64_t reported = 0;
+
+  const auto wait = [&](auto done) {
+    while (!done()) {
+      if (failed.load(std::memory_order_relaxed)) throw GivenUp{};
+      std::this_thread::yield();
+    }
+  };
+  const auto rows_through = [&](std::int64_t from, std::int64_t to, std::int64_t p) {
+    for (std::int64_t g = from / kGroupRows; g < ceil_div(to, kGroupRows); ++g) {
+      wait([&] { return scratch.group_done[g].load(std::memory_order_acquire) >= p; });
+    }
+  };
+  // Panel p's pivots have been applied everywhere: reported in order, once
+  // the pivots before have been.
+  const auto complete = [&](std::int64_t p) {
+    if (scratch.parts_left[p].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (progress == nullptr || p >= stopped.load(std::memory_order_acquire)) return;
+    const std::lock_guard<std::mutex> lock(reporting);
+    const std::int64_t last = std::min<std::int64_t>((p + 1) * pivots, n);
+    if (last > reported) {
+      reported = last;
+      progress->advance(last);
+    }
+  };
+
+  const auto factor = [&](std::int64_t p) {
+    wait([&] { return factored.load(std::memory_order_acquire) >= p; });
+    if (p > stopped.load(std::memory_order_acquire)) {
+      factored.store(p + 1, std::memory_order_release);
+      return;
+    }
+    const std::int64_t k0 = p * pivots;
+    const std::int64_t last = std::min<std::int64_t>(k0 + pivots, n);
+    rows_through(k0, last, p);
+    // The widened panel two panels back is read no more.
+    if (p >= 2) wait([&] { return scratch.parts_left[p - 2].load(std::memory_order_acquire) == 0; });
+    const int h = static_cast<int>(p % 2);
+    double* const widened = scratch.widened[h].get();
+    TileFacts* const tile_facts = scratch.tile_facts[h].get();
+    Panel& panel = scratch.panels[static_cast<std::size_t>(p)];
+    panel = Panel{k0,     pivots,       0,     k0 + pivots,       end,
+                  scratch.multipliers.data(), widened, stride, scratch.facts.data(), false,
+                  false,  widened + pivots * stride, tile_facts + tiles_most};
+    factor_panel(system, panel);
+    if (panel.count < last - k0) stopped.store(p, std::memory_order_release);
+    factored.store(p + 1, std::memory_order_release);
+  };
+
+  // Part k of panel p: its factoring, a tile of its own equations, or a
+  // range of the equations below.
+  const auto take = [&](std::int64_t p, std::int64_t k) {
+    const PanelParts& cut = scratch.cuts[static_cast<std::size_t>(p)];
+    if (k == 0) return factor(p);
+    wait([&] { return factored.load(std::memory_order_acquire) > p; });
+    if (p > stopped.load(std::memory_order_acquire)) return;
+    const Panel& panel = scratch.panels[static_cast<std::size_t>(p)];
+    if (panel.count == 0) return;
+    const std::int64_t mark = p + 1;
+    TileFacts* const tile_facts = scratch.tile_facts[p % 2].get();
+    if (k <= cut.tiles) {
+      const std::int64_t t = k - 1;
+      const std::int64_t from = panel.split + t * tile_columns;
+      tile_facts[t] =
+          update_panel_columns(system, panel, kernel, from, std::min(from + tile_columns, end));
+      scratch.tile_done[t].store(mark, std::memory_order_release);
+      return;
+    }
+    const std::int64_t first = panel.first + pivots + (k - 1 - cut.tiles) * cut.part_rows;
+    const std::int64_t stop = std::min(first + cut.part_rows, n);
+    rows_through(first, stop, p);
+    const std::function<void(std::int64_t)> ready = [&](std::int64_t t) {
+      wait([&] { return scratch.tile_done[t].load(std::memory_order_acquire) >= mark; });
+    };
+    form_multipliers(system, panel, kernel, first, stop);
+    update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts,
+                    scratch.trailing.data() + first, ready);
+    for (std::int64_t g = first / kGroupRows; g < ceil_div(stop, kGroupRows); ++g) {
+      scratch.group_done[g].store(mark, std::memory_order_release);
+    }
+  };
+
+  pool.run(parts, [&](std::int64_t part) {
+    const auto after = std::upper_bound(
+        scratch.cuts.begin(), scratch.cuts.end(), part,
+        [](std::int64_t k, const PanelParts& c) { return k < c.first_part; });
+    const std::int64_t p = (after - scratch.cuts.begin()) - 1;
+    try {
+      take(p, part - scratch.cuts[static_cast<std::size_t>(p)].first_part);
+    } catch (const GivenUp&) {
+      return;
+    } catch (...) {
+      failed.store(true, std::memory_order_relaxed);
+      throw;
+    }
+    complete(p);
+  });
+  return stopped.load(std::memory_order_relaxed) == panel_count;
 }
 
 }  // namespace solver

@@ -32,8 +32,11 @@ struct Blocking {
 // The bits are those of eliminate_reference, whatever the kernel and the
 // number of threads: each entry takes its updates in pivot order, each
 // rounded to a single. Panels of pivots are applied at once to blocks of
-// entries, and the equations below a panel are spread over the pool. Where
-// progress is given, the pivots done are reported to it after each panel.
+// entries, and the equations below a panel are spread over the pool; a
+// panel's work starts where the one before has finished what it reads, so
+// the threads do not wait for the end of each panel. Where progress is
+// given, the pivots done are reported to it after each panel. A failure
+// of a kernel reaches the caller once every thread has left the work.
 // Precondition: blocking as its comment says.
 bool eliminate(store::System& system, platform::ThreadPool& pool,
                BlockKernel kernel, platform::Progress* progress = nullptr,

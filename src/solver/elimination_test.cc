@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include "platform/thread_pool.h"
 #include "solver/row_exchange.h"
 #include "support/solver_settings.h"
@@ -82,6 +85,52 @@ TEST(Solver, SolvesAfterTheExchangePass) {
     ASSERT_TRUE(eliminate(s)) << text;
     solver::back_substitute(s);
     EXPECT_EQ(testing_support::solution(s), x) << text;
+  }
+}
+
+// A kernel that fails at its call number `fail_at`, after passing the
+// calls before to the scalar one.
+std::atomic<int> kernel_calls{0};
+int fail_at = 0;
+void failing_kernel(const solver::RowGroup& group, const solver::PanelRows& panel,
+                    std::int64_t from, std::int64_t to) {
+  if (kernel_calls.fetch_add(1) + 1 == fail_at) throw std::runtime_error("kernel failed");
+  solver::update_block_scalar(group, panel, from, to);
+}
+
+// A part that fails, early, midway or late, ends the elimination with its
+// exception at every thread count: the parts waiting for its work give
+// up instead of waiting for ever.
+TEST(Solver, AFailingPartEndsTheElimination) {
+  constexpr std::int64_t n = 150;
+  store::System s = testing_support::allocated(n);
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = i == j ? 300.0f : 1.0f / float(1 + i + j);
+    s.b()[i] = 1.0f;
+  }
+  const solver::Blocking small{16, 16};
+  kernel_calls = 0;
+  fail_at = 0;
+  {
+    store::System all = testing_support::copied(s);
+    platform::ThreadPool one(1);
+    ASSERT_TRUE(solver::eliminate(all, one, failing_kernel, nullptr, small));
+  }
+  const int calls = kernel_calls.load();
+  ASSERT_GT(calls, 100);
+  for (const int threads : testing_support::tested_thread_counts()) {
+    platform::ThreadPool pool(threads);
+    for (const int at : {1, calls / 2, calls - 1}) {
+      store::System got = testing_support::copied(s);
+      kernel_calls = 0;
+      fail_at = at;
+      EXPECT_THROW(solver::eliminate(got, pool, failing_kernel, nullptr, small), std::runtime_error)
+          << threads << " threads, failing at call " << at;
+      // The pool takes a job after it.
+      fail_at = 0;
+      store::System again = testing_support::copied(s);
+      EXPECT_TRUE(solver::eliminate(again, pool, failing_kernel, nullptr, small));
+    }
   }
 }
 

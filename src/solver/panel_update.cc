@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <vector>
+#include <span>
 
 #include "arith/extended.h"
 #include "solver/update_kernel.h"
@@ -216,7 +216,8 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready) {
+                     const TileFacts* tiles, TrailingRow* scratch,
+                     const std::function<void(std::int64_t)>& ready) {
   const std::int64_t n = system.n();
   bool any_zero_multipliers = false;
   for (std::int64_t i = first_row; i < last_row; ++i) {
@@ -239,11 +240,8 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   // are all zero, where every pivot equation is finite and their entries
   // keep their bits. Those that may skip no tile are marked so, and their
   // facts are brought up to date at once.
-  struct Taking {
-    std::int64_t row;
-    bool every_tile;
-  };
-  std::vector<Taking> taking;
+  TrailingRow* const taking = scratch;
+  std::int64_t takers = 0;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];
     if (any_zero_multipliers && facts.zero_multipliers && all_finite &&
@@ -257,7 +255,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
       record_zero_multipliers(system, panel, panel.multipliers + i * panel.size);
       facts.multipliers_unrecorded = false;
     }
-    taking.push_back({i, every_tile});
+    taking[takers++] = {i, every_tile};
   }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
@@ -266,7 +264,7 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
     const PanelRows rows{panel.widened, panel.stride,     panel.count,
                          tiles[t].finite, n, tiles[t].default_nans};
     RowGroup group{};
-    for (const Taking& e : taking) {
+    for (const TrailingRow& e : std::span(taking, static_cast<std::size_t>(takers))) {
       float* const row = system.a(e.row);
       if (!e.every_tile) {
         RowFacts& facts = panel.facts[e.row];

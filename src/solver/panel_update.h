@@ -85,6 +85,13 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
 void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
                       std::int64_t first_row, std::int64_t last_row);
 
+// An equation below the panel that takes some step from the split on, and
+// whether it may skip no tile.
+struct TrailingRow {
+  std::int64_t row;
+  bool every_tile;
+};
+
 // The same equations from the split on: the kernel over the columns in
 // tiles of tile_columns, tiles[t] telling what tile t of the widened panel
 // holds, once ready(t) has returned, which it does when
@@ -92,12 +99,14 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
 // nonzero multiplier, as in a dense system, each tile is taken as soon as
 // it is ready; otherwise, once all are, so that equations whose
 // multipliers are all zero can be passed over at once. Row ranges of
-// different calls may run at once.
+// different calls may run at once. scratch has room for an entry per
+// equation, so that no call allocates.
 // Precondition: form_multipliers has run for these equations;
-// tile_columns is a multiple of 16.
+// tile_columns is a multiple of 16; ready may throw, which ends the call.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready);
+                     const TileFacts* tiles, TrailingRow* scratch,
+                     const std::function<void(std::int64_t)>& ready);
 
 }  // namespace solver
 
