@@ -1,13 +1,24 @@
 // The AVX-512 kernel: the AVX2 kernel's steps in vectors of eight doubles.
-// Each lane takes the very operations an AVX2 lane takes (one fused
-// multiply-add rounded to double, the conversions to single and back, the
-// lane test of block_kernel_lanes.h and the fuller one for the subnormals),
-// and a block is stored only when every lane passed, so the bits are the
-// AVX2 kernel's, that is the scalar kernel's; only how many lanes share an
-// instruction differs, and the test's verdicts land in mask registers. Like
-// the AVX2 file, only these functions are compiled for the instructions (by
-// target attributes, not flags for the file); available_kernels() lists
-// them only where the processor has them and the OS saves their registers.
+//
+// Why the bits are the AVX2 kernel's, that is the scalar kernel's: each lane
+// takes the very operations an AVX2 lane takes, in the same order (the
+// fused multiply-add, rounded to double as the current rounding mode says,
+// with no rounding given in the instruction; the conversion to single and
+// back; the lane test of block_kernel_lanes.h, and the fuller one for the
+// subnormals), so each lane's doubles are those of an AVX2 lane. What
+// differs is only how lanes are grouped and how the verdicts are gathered,
+// and neither can change a stored bit: a block is stored only where every
+// step of every lane passed, otherwise it is left untouched for the fuller
+// test and then the scalar kernel, so the size of a block never enters.
+// The quick test's running minimum is kept in several registers and folded
+// at the end (a minimum is a minimum in any order); the fuller test's
+// choice between its two verdicts, and the NaN test, are masks instead of
+// vectors, each lane's the same predicate.
+//
+// Like the AVX2 file, only these functions are compiled for the
+// instructions (by target attributes, not flags for the file);
+// available_kernels() lists them only where the processor has them and the
+// OS saves their registers.
 #include "solver/block_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
