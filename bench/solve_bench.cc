@@ -1,9 +1,10 @@
 // Elimination of one generated system, timed in the process: the blocked
-// elimination (the kernel chosen at run time, or the scalar one) or the
+// elimination (the kernel chosen at run time, or the one named) or the
 // plain reference loop. lapack_peer times LAPACK on the same matrix.
 //
-// Usage: solve_bench blocked|scalar|reference N THREADS [REPEATS [FAMILY
+// Usage: solve_bench blocked|KERNEL|reference N THREADS [REPEATS [FAMILY
 //        [PANEL_PIVOTS TILE_COLUMNS]]]
+// KERNEL is a block kernel's name (scalar, avx2, ...) this processor runs.
 // FAMILY is dense (the default), tridiagonal, pentadiagonal,
 // block-diagonal, subnormal, infinite, nan or positive-nan; the blocking
 // is elimination's default unless given. Prints the fastest of REPEATS runs (default 1) in
@@ -43,8 +44,8 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-double run_gauss(const char* what, bench::Family family, std::int64_t n, int threads,
-                 solver::Blocking blocking, double* sum) {
+double run_gauss(const char* what, solver::BlockKernel kernel, bench::Family family,
+                 std::int64_t n, int threads, solver::Blocking blocking, double* sum) {
   std::optional<store::System> s = store::allocate_system(n);
   if (!s) std::exit(2);
   fill(*s, family);
@@ -54,9 +55,6 @@ double run_gauss(const char* what, bench::Family family, std::int64_t n, int thr
   if (std::strcmp(what, "reference") == 0) {
     ok = solver::eliminate_reference(*s);
   } else {
-    const solver::BlockKernel kernel =
-        std::strcmp(what, "scalar") == 0 ? solver::update_block_scalar
-                                         : solver::available_kernels().back().kernel;
     ok = solver::eliminate(*s, pool, kernel, nullptr, blocking);
   }
   const double t = seconds_since(t0);
@@ -69,7 +67,7 @@ double run_gauss(const char* what, bench::Family family, std::int64_t n, int thr
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s blocked|scalar|reference N THREADS [REPEATS [FAMILY]]\n",
+    std::fprintf(stderr, "usage: %s blocked|KERNEL|reference N THREADS [REPEATS [FAMILY]]\n",
                  argv[0]);
     return 2;
   }
@@ -80,6 +78,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* what = argv[1];
+  solver::BlockKernel kernel = solver::available_kernels().back().kernel;
+  if (std::strcmp(what, "blocked") != 0 && std::strcmp(what, "reference") != 0) {
+    const solver::NamedKernel* named = solver::find_kernel(what);
+    if (named == nullptr) {
+      std::fprintf(stderr, "%s: no kernel %s on this processor\n", argv[0], what);
+      return 2;
+    }
+    kernel = named->kernel;
+  }
   const std::int64_t n = std::atoll(argv[2]);
   const int threads = std::max(1, std::atoi(argv[3]));
   const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
   if (argc > 7) blocking = {std::atoi(argv[6]), std::atoll(argv[7])};
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {
-    best = std::min(best, run_gauss(what, *family, n, threads, blocking, &sum));
+    best = std::min(best, run_gauss(what, kernel, *family, n, threads, blocking, &sum));
   }
   std::printf("%.6f %.9g\n", best, sum);
   return 0;

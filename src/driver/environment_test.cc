@@ -85,9 +85,10 @@ TEST(Environment, Kernel) {
   EXPECT_TRUE(read({{"GAUSS_KERNEL", "auto"}}).warnings.empty());
   EXPECT_EQ(read({{"GAUSS_KERNEL", ""}}).options.kernel, "auto");
   // Names are exact, and a kernel of another processor is not one here.
-  std::vector<const char*> unknown = {"Scalar", "scalar ", "avx512", "fastest"};
-  if (solver::find_kernel("neon") == nullptr) unknown.push_back("neon");
-  if (solver::find_kernel("avx2") == nullptr) unknown.push_back("avx2");
+  std::vector<const char*> unknown = {"Scalar", "scalar ", "AVX2", "fastest"};
+  for (const char* name : {"neon", "avx2", "avx512"}) {
+    if (solver::find_kernel(name) == nullptr) unknown.push_back(name);
+  }
   for (const char* value : unknown) {
     const Read r = read({{"GAUSS_KERNEL", value}});
     EXPECT_EQ(r.options.kernel, "auto") << value;

@@ -29,7 +29,7 @@ TEST(Settings, ThreadsAndKernelAsAsked) {
 
 TEST(Settings, WhatNoRunCanHaveIsAnInvalidArgument) {
   const gauss::Options bad[] = {with(-1, "auto"), with(257, "auto"), with(1, ""),
-                                with(1, "Scalar"), with(1, "avx512")};
+                                with(1, "Scalar"), with(1, "AVX2")};
   for (const gauss::Options& o : bad) {
     EXPECT_THROW(driver::settle(o), std::invalid_argument) << o.threads << " " << o.kernel;
   }

@@ -26,7 +26,7 @@ void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int
 namespace {
 
 struct Kernels {
-  NamedKernel list[2];
+  NamedKernel list[3];
   int count = 0;
 };
 
@@ -36,6 +36,11 @@ Kernels find_kernels() {
 #if defined(__x86_64__) || defined(__i386__)
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     k.list[k.count++] = {"avx2", update_block_avx2};
+  }
+  // These builtins report AVX-512 only where XGETBV shows that the OS saves
+  // the opmask and zmm registers too.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
+    k.list[k.count++] = {"avx512", update_block_avx512};
   }
 #endif
 #if defined(__aarch64__)

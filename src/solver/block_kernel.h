@@ -62,6 +62,10 @@ void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int
 // AVX2 and FMA. Precondition: the processor has both.
 void update_block_avx2(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                        std::int64_t to);
+// AVX-512 (F and DQ). Precondition: the processor has both and the OS saves
+// the registers they add.
+void update_block_avx512(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                         std::int64_t to);
 #endif
 #if defined(__aarch64__)
 // NEON, whose double lanes have a fused multiply-add.

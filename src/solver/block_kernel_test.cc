@@ -1,16 +1,22 @@
 // Every block kernel against the expression form applied step by step, on
 // blocks built so that the vector route must give up: a double-rounding
-// trap in one lane (the first, the last, and every one at once), two
-// between subnormals (far below 2^-126 and just below it), a NaN in a row,
-// an infinite multiplier or panel entry; and blocks of infinities and
-// NaNs, which the vector route takes while every NaN is the default one.
+// trap in one lane (the first, the last, any one, and every one at once),
+// two between subnormals (far below 2^-126 and just below it), a NaN in a
+// row, an infinite multiplier or panel entry; on blocks of infinities and
+// NaNs, which the vector route takes while every NaN is the default one;
+// and on ranges of lines and padding wherever a kernel's blocks may meet
+// them.
 #include "solver/block_kernel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,7 @@ using testing_support::bits;
 
 constexpr std::int64_t kWidth = 48;  // three cache lines of singles
 constexpr int kPivots = 5;
+constexpr std::int64_t kPaddedWidths[] = {37, 20, 9};
 
 struct Block {
   alignas(64) float rows[solver::kGroupRows][kWidth];
@@ -59,13 +66,15 @@ Block ordinary_block(std::uint64_t seed, std::int64_t columns = kWidth) {
 // Full significands between 1/2 and 8 only, whose steps the doubles
 // decide (but for a midpoint once in 2^29 steps), so that what a test puts
 // in one lane is what sends the block to the scalar kernel.
-Block clean_block(std::uint64_t seed) {
+Block clean_block(std::uint64_t seed, std::int64_t columns = kWidth) {
   testing_support::RandomSingles rnd(seed);
-  return filled_block([&] {
-    const auto u = static_cast<std::uint32_t>(rnd.engine()());
-    return std::bit_cast<float>((u & 0x80000000u) |
-                                (0x3F000000u + (u & 0x01FFFFFFu) % 0x01800000u));
-  });
+  return filled_block(
+      [&] {
+        const auto u = static_cast<std::uint32_t>(rnd.engine()());
+        return std::bit_cast<float>((u & 0x80000000u) |
+                                    (0x3F000000u + (u & 0x01FFFFFFu) % 0x01800000u));
+      },
+      columns);
 }
 
 // Row r takes pivot 0 alone (zero multipliers after it leave its results
@@ -95,12 +104,14 @@ void put_subnormal_trap(Block& k, int r, std::int64_t j, std::uint32_t a, float 
   only_pivot_zero(k, r);
 }
 
-void expect_kernels_agree(const Block& input, const std::string& what) {
+// Columns [from, to) take the panel, and no others.
+void expect_kernels_agree(const Block& input, const std::string& what, std::int64_t from = 0,
+                          std::int64_t to = kWidth) {
   // The expression form, step by step.
   Block want = input;
   for (int r = 0; r < want.count; ++r) {
     for (int p = 0; p < kPivots; ++p) {
-      for (std::int64_t j = 0; j < want.columns; ++j) {
+      for (std::int64_t j = from; j < std::min(to, want.columns); ++j) {
         want.rows[r][j] =
             arith::ext_sub_mul(want.rows[r][j], static_cast<float>(want.panel[p][j]),
                                   static_cast<float>(want.multipliers[r][p]));
@@ -122,8 +133,8 @@ void expect_kernels_agree(const Block& input, const std::string& what) {
       group.rows[r] = got.rows[r];
       group.multipliers[r] = got.multipliers[r];
     }
-    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans}, 0,
-                  kWidth);
+    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans},
+                  from, to);
     for (int r = 0; r < solver::kGroupRows; ++r) {
       for (std::int64_t j = 0; j < kWidth; ++j) {
         ASSERT_EQ(bits(got.rows[r][j]), bits(want.rows[r][j]))
@@ -133,14 +144,72 @@ void expect_kernels_agree(const Block& input, const std::string& what) {
   }
 }
 
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+// The vector kernels listed are those the processor's flags promise, as the
+// OS reports them (it leaves out what it does not save on a switch): AVX2
+// with FMA, then AVX-512 F with DQ, the widest last.
+TEST(BlockKernel, ListsWhatTheProcessorRuns) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::set<std::string> flags;
+  for (std::string line; flags.empty() && std::getline(cpuinfo, line);) {
+    if (line.starts_with("flags")) {
+      std::istringstream words(line.substr(line.find(':') + 1));
+      for (std::string word; words >> word;) flags.insert(word);
+    }
+  }
+  if (flags.empty()) GTEST_SKIP() << "no flags in /proc/cpuinfo";
+  std::vector<std::string> want = {"scalar"};
+  if (flags.contains("avx2") && flags.contains("fma")) want.emplace_back("avx2");
+  if (flags.contains("avx512f") && flags.contains("avx512dq")) want.emplace_back("avx512");
+  std::vector<std::string> got;
+  for (const solver::NamedKernel& k : solver::available_kernels()) got.emplace_back(k.name);
+  EXPECT_EQ(got, want);
+}
+#endif
+
 TEST(BlockKernel, OrdinaryBlocksOfEveryGroupSize) {
   for (int count = 1; count <= solver::kGroupRows; ++count) {
     Block k = ordinary_block(count);
     k.count = count;
     expect_kernels_agree(k, std::to_string(count) + " rows");
   }
-  // Padding stays +0.0, whatever the kernel does with it.
-  expect_kernels_agree(ordinary_block(9, 37), "37 columns and padding");
+  // Padding stays +0.0, whatever the kernel does with it, from the middle
+  // of the last line, of the second and of the first.
+  for (const std::int64_t columns : kPaddedWidths) {
+    const std::string what = std::to_string(columns) + " columns and padding";
+    expect_kernels_agree(ordinary_block(9 + columns, columns), what);
+    expect_kernels_agree(clean_block(9 + columns, columns), what + ", clean values");
+  }
+}
+
+// A kernel may cut a range into blocks of more than one line: ranges that
+// start and end on any line, the rest of the row left as it is.
+TEST(BlockKernel, RangesOfWholeLines) {
+  for (std::int64_t from = 0; from < kWidth; from += 16) {
+    for (std::int64_t to = from + 16; to <= kWidth; to += 16) {
+      const std::string what = "columns " + std::to_string(from) + " to " + std::to_string(to);
+      expect_kernels_agree(ordinary_block(from + to), what, from, to);
+      Block k = clean_block(from + to);
+      put_trap(k, 1, to - 1);
+      expect_kernels_agree(k, what + ", trap in the last lane", from, to);
+    }
+  }
+}
+
+// Whichever lane of whichever block holds it, one undecided step sends
+// its block back: a trap the quick test must see, and one among the
+// subnormals that only the fuller test sees.
+TEST(BlockKernel, OneTrapInAnyLane) {
+  for (std::int64_t j = 0; j < kWidth; ++j) {
+    const int r = static_cast<int>(j % solver::kGroupRows);
+    Block k = clean_block(50 + j);
+    put_trap(k, r, j);
+    expect_kernels_agree(k, "trap in column " + std::to_string(j));
+    Block s = clean_block(50 + j);
+    put_subnormal_trap(s, r, j, 0x00100001u, 5.0f);
+    expect_kernels_agree(s, "subnormal trap in column " + std::to_string(j));
+    if (testing::Test::HasFatalFailure()) return;
+  }
 }
 
 TEST(BlockKernel, BlocksTheDoublesDoNotDecide) {
@@ -289,10 +358,30 @@ TEST(BlockKernel, InfinitiesAndNaNs) {
     expect_kernels_agree(k, c.what);
   }
   // Padding stays +0.0 under multipliers that are not finite.
-  Block k = ordinary_block(10, 37);
-  k.multipliers[1][0] = kInf;
-  k.multipliers[2][3] = kDefault;
-  expect_kernels_agree(k, "37 columns and padding, multipliers not finite");
+  // Clean values, so that the vector route takes the blocks before the
+  // padding.
+  for (const std::int64_t columns : kPaddedWidths) {
+    Block k = clean_block(10, columns);
+    k.multipliers[1][0] = kInf;
+    k.multipliers[2][3] = kDefault;
+    expect_kernels_agree(k, std::to_string(columns) + " columns and padding, multipliers not finite");
+  }
+  // In any lane: a default NaN in a row, and a positive one that meets an
+  // invalid operation.
+  for (std::int64_t j = 0; j < kWidth; ++j) {
+    const int r = static_cast<int>(j % solver::kGroupRows);
+    Block k = clean_block(60 + j);
+    k.rows[r][j] = kDefault;
+    k.multipliers[0][1] = kInf;
+    expect_kernels_agree(k, "default NaN in column " + std::to_string(j));
+    k = clean_block(60 + j);
+    k.rows[r][j] = kPositiveNaN;
+    k.panel[0][j] = kInf;
+    k.multipliers[r][0] = 0.0;
+    expect_kernels_agree(k, "positive NaN meets an invalid operation in column " +
+                                std::to_string(j));
+    if (testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
