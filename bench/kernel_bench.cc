@@ -1,7 +1,9 @@
 // The block kernels on one tile as elimination meets it: 4 equations below
 // a panel of 32 pivots, 256 columns, full-significand entries and
-// multipliers. Counts updates (entries times pivots) per second; each
-// iteration restores the tile, so every one meets the same values.
+// multipliers; and the same tile scaled by 2^-140, its entries subnormals,
+// as a system scaled that far down gives (the multipliers stay as they
+// are). Counts updates (entries times pivots) per second; each iteration
+// restores the tile, so every one meets the same values.
 //
 // With --threads=T, also the ceiling of elimination on T threads: T copies
 // of the fastest kernel at once, each on a tile of its own, their updates
@@ -31,14 +33,14 @@ struct Tile {
   alignas(64) double panel[kPivots][kColumns];
   double multipliers[solver::kGroupRows][kPivots];
 
-  Tile() {
+  explicit Tile(float scale = 1.0f) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     for (auto& row : rows) {
-      for (float& v : row) v = u(rng);
+      for (float& v : row) v = u(rng) * scale;
     }
     for (auto& row : panel) {
-      for (double& v : row) v = u(rng);
+      for (double& v : row) v = u(rng) * scale;
     }
     for (auto& m : multipliers) {
       for (double& v : m) v = arith::ext_div(u(rng), 3.0f + u(rng));
@@ -49,8 +51,8 @@ struct Tile {
   void restore() { std::memcpy(rows, rows_in.data(), sizeof rows); }
 };
 
-void run_kernel(benchmark::State& state, solver::BlockKernel kernel) {
-  auto tile = std::make_unique<Tile>();
+void run_kernel(benchmark::State& state, solver::BlockKernel kernel, float scale) {
+  auto tile = std::make_unique<Tile>(scale);
   solver::RowGroup group{};
   group.count = solver::kGroupRows;
   for (int r = 0; r < group.count; ++r) {
@@ -105,12 +107,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("update_row (reference)", run_reference);
   for (const solver::NamedKernel& k : solver::available_kernels()) {
     benchmark::RegisterBenchmark((std::string("block kernel ") + k.name).c_str(), run_kernel,
-                                 k.kernel);
+                                 k.kernel, 1.0f);
+    benchmark::RegisterBenchmark((std::string("block kernel ") + k.name + ", subnormals").c_str(),
+                                 run_kernel, k.kernel, 0x1p-140f);
   }
   if (threads > 0) {
     const solver::NamedKernel& fastest = solver::available_kernels().back();
     benchmark::RegisterBenchmark((std::string("ceiling ") + fastest.name).c_str(), run_kernel,
-                                 fastest.kernel)
+                                 fastest.kernel, 1.0f)
         ->Threads(threads)
         ->UseRealTime();
   }

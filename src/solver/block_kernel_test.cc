@@ -77,6 +77,32 @@ Block clean_block(std::uint64_t seed, std::int64_t columns = kWidth) {
       columns);
 }
 
+// Subnormals with full significands, as a system scaled far down gives:
+// rows and panel between 2^-134 and 2^-126, multipliers, quotients of two
+// such entries, near 2^-7; every result lies below 2^-126.
+Block subnormal_block(std::uint64_t seed) {
+  testing_support::RandomSingles rnd(seed);
+  const auto tiny = [&] {
+    const auto u = static_cast<std::uint32_t>(rnd.engine()());
+    return std::bit_cast<float>((u & 0x80000000u) |
+                                (0x00010000u + (u & 0x007FFFFFu) % 0x00700000u));
+  };
+  Block k = filled_block(tiny);
+  for (auto& m : k.multipliers) {
+    for (double& v : m) v = arith::ext_div(tiny(), 0x1.8p-126f);
+  }
+  return k;
+}
+
+// Columns [from, to) of the rows and the panel scaled by 2^100, exactly:
+// there the results lie in the ordinary range.
+void scale_up(Block& k, std::int64_t from, std::int64_t to) {
+  for (std::int64_t j = from; j < to; ++j) {
+    for (auto& row : k.rows) row[j] *= 0x1p100f;
+    for (auto& row : k.panel) row[j] *= 0x1p100;
+  }
+}
+
 // Row r takes pivot 0 alone (zero multipliers after it leave its results
 // as they are), so what pivot 0 made is what the test sees.
 void only_pivot_zero(Block& k, int r) {
@@ -101,6 +127,17 @@ void put_subnormal_trap(Block& k, int r, std::int64_t j, std::uint32_t a, float 
   k.rows[r][j] = std::bit_cast<float>(a);
   k.panel[0][j] = (1.0f + x * 0x1p-23f) * 0x1p-75f;
   k.multipliers[r][0] = (1.0f - x * 0x1p-23f) * 0x1p-75f;
+  only_pivot_zero(k, r);
+}
+
+// The same among subnormals: b = (2^23 - 1) 2^-149 and m = (1 + 2^-23)
+// 2^-24, so b*m = 2^-150 - 2^-196, and an odd a between 2^-143 and
+// 2^-132, where the double of a - b*m is the midpoint a - 2^-150 and the
+// x87's 64 bits round past it to a.
+void put_trap_among_subnormals(Block& k, int r, std::int64_t j) {
+  k.rows[r][j] = std::bit_cast<float>(0x00004001u);
+  k.panel[0][j] = 0x0.fffffep-126f;
+  k.multipliers[r][0] = 0x1.000002p-24f;
   only_pivot_zero(k, r);
 }
 
@@ -255,6 +292,63 @@ TEST(BlockKernel, BlocksTheDoublesDoNotDecide) {
   };
   for (const Case& c : cases) {
     Block k = clean_block(42);
+    c.spoil(k);
+    expect_kernels_agree(k, c.what);
+  }
+}
+
+// Blocks among the subnormals, and blocks of both ranges: a kernel that
+// picks its test by the block before still sends back every block it must,
+// at the first block of a group and at later ones, whatever came before.
+TEST(BlockKernel, SubnormalAndMixedBlocks) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Block&);
+  };
+  const Case cases[] = {
+      {"subnormals", [](Block&) {}},
+      {"trap in the first block", [](Block& k) { put_trap_among_subnormals(k, 1, 3); }},
+      {"trap in the last block", [](Block& k) { put_trap_among_subnormals(k, 2, 44); }},
+      {"trap in every lane of the last block",
+       [](Block& k) {
+         for (int r = 0; r < solver::kGroupRows; ++r) {
+           for (std::int64_t j = 40; j < kWidth; ++j) put_trap_among_subnormals(k, r, j);
+         }
+       }},
+      {"ordinary, subnormal, half and half, ordinary",
+       [](Block& k) {
+         scale_up(k, 0, 16);
+         scale_up(k, 32, 36);
+         scale_up(k, 40, kWidth);
+       }},
+      {"trap after ordinary blocks",
+       [](Block& k) {
+         scale_up(k, 0, 24);
+         put_trap_among_subnormals(k, 0, 30);
+       }},
+      {"ordinary trap after subnormal blocks",
+       [](Block& k) {
+         scale_up(k, 40, kWidth);
+         put_trap(k, 3, 41);
+       }},
+      // Lanes that start above 2^-126 and end below it: each step is
+      // decided by one test or the other, never one test for all.
+      {"results that cross 2^-126",
+       [](Block& k) {
+         for (int r = 0; r < solver::kGroupRows; ++r) {
+           for (std::int64_t j = 16; j < 24; ++j) {
+             k.rows[r][j] = (1.0f + static_cast<float>(j) * 0x1p-7f) * 0x1.8p-126f;
+           }
+           for (int p = 0; p < kPivots; ++p) {
+             const float m = std::abs(static_cast<float>(k.multipliers[r][p]));
+             k.multipliers[r][p] = m;
+             for (std::int64_t j = 16; j < 24; ++j) k.panel[p][j] = std::abs(k.panel[p][j]);
+           }
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    Block k = subnormal_block(44);
     c.spoil(k);
     expect_kernels_agree(k, c.what);
   }

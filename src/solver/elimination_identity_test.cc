@@ -3,6 +3,7 @@
 // a (padding included), b and x, and the same stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -66,9 +67,12 @@ void integers(store::System& s, RandomSingles& rnd) {
 // [1, 2) the exact a - b*m lies x^2 2^-70 above the midpoint a - 2^-24:
 // close enough for its double to be that midpoint (whose single, ties to
 // even, is a - 2^-23), far enough for the x87's 64 bits to round it up to
-// a. A negated b puts it as far below the midpoint above a.
-Maker traps_at(std::int64_t at) {
-  return [at](store::System& s, RandomSingles& rnd) {
+// a. A negated b puts it as far below the midpoint above a. Among
+// subnormals, b = (2^23 - 1) 2^-149 and m = (1 + 2^-23) 2^-24 make b*m =
+// 2^-150 - 2^-196, a trap for an odd a in [2^-142, 2^-132), and every step
+// after pivot `at` is one among subnormals.
+Maker traps_at(std::int64_t at, bool among_subnormals = false) {
+  return [at, among_subnormals](store::System& s, RandomSingles& rnd) {
     const std::int64_t n = s.n();
     for (std::int64_t i = 0; i < n; ++i) {
       for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = 0.0f;
@@ -76,13 +80,15 @@ Maker traps_at(std::int64_t at) {
       s.b()[i] = rnd.ordinary();
     }
     const float x = static_cast<float>(9 + rnd.engine()() % 200);
-    const float b = (1.0f + x * 0x1p-23f) * 0x1p-12f;
-    const float m = (1.0f - x * 0x1p-23f) * 0x1p-12f;
+    const float b = among_subnormals ? 0x0.fffffep-126f : (1.0f + x * 0x1p-23f) * 0x1p-12f;
+    const float m = among_subnormals ? 0x1.000002p-24f : (1.0f - x * 0x1p-23f) * 0x1p-12f;
     for (std::int64_t j = at + 1; j < n; ++j) s.a(at)[j] = (j % 5 == 4) ? -b : b;
     for (std::int64_t i = at + 1; i < n; ++i) {
       s.a(i)[at] = m;
       for (std::int64_t j = at + 1; j < n; ++j) {
-        const auto odd = 0x3F800001u | (static_cast<std::uint32_t>(rnd.engine()()) & 0x7FFFFEu);
+        const auto r = static_cast<std::uint32_t>(rnd.engine()());
+        const std::uint32_t odd =
+            among_subnormals ? 1u | (0x80u + r % 0xFF80u) << 1 : 0x3F800001u | (r & 0x7FFFFEu);
         s.a(i)[j] = std::bit_cast<float>(odd);
       }
     }
@@ -110,6 +116,26 @@ void subnormal(store::System& s, RandomSingles& rnd) {
     for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = rnd.ordinary() * 0x1p-12f * scale;
     s.a(i)[i] = (static_cast<float>(n) + rnd.ordinary() * 0x1p-12f) * scale;
     s.b()[i] = rnd.ordinary() * scale;
+  }
+}
+
+// A dominant system whose columns, in runs of 8 to 64, are scaled by
+// 2^-140 or left as they are: the multipliers are those of the unscaled
+// system, and a row's blocks of columns lie in either range, next to each
+// other (among the subnormals, all but the diagonal's).
+void subnormal_columns(store::System& s, RandomSingles& rnd) {
+  dominant(s, rnd);
+  const std::int64_t n = s.n();
+  bool scaled = false;
+  for (std::int64_t j = 0; j < n;) {
+    const std::int64_t run = 8 * (1 + static_cast<std::int64_t>(rnd.engine()() % 8));
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t k = j; k < std::min(n, j + run); ++k) {
+        if (scaled) s.a(i)[k] *= 0x1p-140f;
+      }
+    }
+    j += run;
+    scaled = !scaled;
   }
 }
 
@@ -377,11 +403,16 @@ TEST(EliminationIdentity, RandomSystems) {
 
 TEST(EliminationIdentity, AdversarialSystems) {
   check_sizes(tiny, "tiny", {3, 40, 99}, 4);
-  check_sizes(subnormal, "subnormal", {3, 40, 99}, 9);
+  check_sizes(subnormal, "subnormal", {3, 40, 99, 300}, 9);
+  check_sizes(subnormal_columns, "columns scaled into the subnormals", {P + 1, 150, 300}, 13);
   check_sizes(extreme_multipliers, "extreme multipliers", {5, 70, 131}, 5);
   for (std::int64_t at : {std::int64_t{0}, std::int64_t{1}, P - 1, P, P + 5, 3 * P}) {
     check_sizes(traps_at(at), "traps at pivot " + std::to_string(at), {at + 2, at + 19, at + 70},
                 6 + at);
+  }
+  for (std::int64_t at : {std::int64_t{0}, P + 5}) {
+    check_sizes(traps_at(at, true), "traps among subnormals at pivot " + std::to_string(at),
+                {at + 19, at + 70}, 50 + at);
   }
 }
 
