@@ -161,11 +161,9 @@ struct Blocks : BlocksOf<V> {
 template <>
 struct Blocks<1> : BlocksOf<1> {};
 
-// Blocks of 32 columns, up to 16 accumulators in the 32 registers, and one
-// of 16 where the range ends on an odd cache line.
-struct Avx512 : Blocks<4> {
-  using Tail = Blocks<2>;
-};
+// Blocks of 32 columns, up to 16 accumulators in the 32 registers; one of
+// 16 where the range ends on an odd cache line.
+using Avx512 = Blocks<4>;
 
 }  // namespace
 

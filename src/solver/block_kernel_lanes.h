@@ -179,28 +179,31 @@ void update_one_block(const RowGroup& group, const PanelRows& panel, std::int64_
   }
 }
 
-// The blocks of the group's R rows in [from, to), each by update_one_block;
-// the first block starts with the test its first entry's range suggests.
-// Runs of blocks in one range so take one cheap pass each; the first block
-// of a run in the other range costs a pass more. A kernel whose blocks may
-// not divide the range names a narrower Kernel::Tail for its end.
+// Blocks [j, to) of the group's R rows, each by update_one_block, while a
+// block of Kernel's width fits; its halves take the rest.
+// Precondition: Kernel's narrowest blocks divide to - j.
+template <typename Kernel, int R, bool kSpecials>
+void update_run(const RowGroup& group, const PanelRows& panel, std::int64_t j, std::int64_t to,
+                Test& test) {
+  for (; j + Kernel::kBlockColumns <= to; j += Kernel::kBlockColumns) {
+    update_one_block<Kernel, R, kSpecials>(group, panel, j, test);
+  }
+  if constexpr (requires { typename Kernel::Halves; }) {
+    update_run<typename Kernel::Halves, R, kSpecials>(group, panel, j, to, test);
+  }
+}
+
+// The blocks of the group's R rows in [from, to); the first block starts
+// with the test its first entry's range suggests. Runs of blocks in one
+// range so take one cheap pass each; the first block of a run in the other
+// range costs a pass more.
 template <typename Kernel, int R, bool kSpecials>
 void update_blocks(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                    std::int64_t to) {
   if (from >= to) return;
   const float first = std::fabs(group.rows[0][from]);
   Test test = first != 0.0f && first < 0x1p-126f ? Test::kResidue : Test::kPattern;
-  for (std::int64_t j = from; j < to;) {
-    if constexpr (requires { typename Kernel::Tail; }) {
-      if (j + Kernel::kBlockColumns > to) {
-        update_one_block<typename Kernel::Tail, R, kSpecials>(group, panel, j, test);
-        j += Kernel::Tail::kBlockColumns;
-        continue;
-      }
-    }
-    update_one_block<Kernel, R, kSpecials>(group, panel, j, test);
-    j += Kernel::kBlockColumns;
-  }
+  update_run<Kernel, R, kSpecials>(group, panel, from, to, test);
 }
 
 // update_blocks for the group's R rows.

@@ -118,7 +118,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     cut.tiles = split < end ? ceil_div(end - split, tile_columns) : 0;
     // Whole groups of rows per part, so only the last part has a short group.
     cut.part_rows = ceil_div(ceil_div(rows, most), kGroupRows) * kGroupRows;
-    cut.row_parts = rows > 0 && split < end ? ceil_div(rows, cut.part_rows) : 0;
+    cut.row_parts = rows > 0 ? ceil_div(rows, cut.part_rows) : 0;
     scratch.parts_left[p].store(cut.parts(), std::memory_order_relaxed);
     parts += cut.parts();
   }

@@ -216,7 +216,7 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, TrailingRow* scratch,
+                     const TileFacts* tiles, TrailingRow* taking,
                      const std::function<void(std::int64_t)>& ready) {
   const std::int64_t n = system.n();
   bool any_zero_multipliers = false;
@@ -240,7 +240,6 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   // are all zero, where every pivot equation is finite and their entries
   // keep their bits. Those that may skip no tile are marked so, and their
   // facts are brought up to date at once.
-  TrailingRow* const taking = scratch;
   std::int64_t takers = 0;
   for (std::int64_t i = first_row; i < last_row; ++i) {
     RowFacts& facts = panel.facts[i];

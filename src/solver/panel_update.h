@@ -99,13 +99,13 @@ struct TrailingRow {
 // nonzero multiplier, as in a dense system, each tile is taken as soon as
 // it is ready; otherwise, once all are, so that equations whose
 // multipliers are all zero can be passed over at once. Row ranges of
-// different calls may run at once. scratch has room for an entry per
+// different calls may run at once. taking has room for an entry per
 // equation, so that no call allocates.
 // Precondition: form_multipliers has run for these equations;
 // tile_columns is a multiple of 16; ready may throw, which ends the call.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
                      std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, TrailingRow* scratch,
+                     const TileFacts* tiles, TrailingRow* taking,
                      const std::function<void(std::int64_t)>& ready);
 
 }  // namespace solver
