@@ -64,6 +64,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   const std::int64_t panel_count = ceil_div(n, pivots);
   const std::int64_t tiles_most = ceil_div(end, tile_columns);
   const std::int64_t groups = ceil_div(n, kGroupRows);
+  const HeadKernel head = head_steps_for(kernel);
 
   // All panels are one job, so that a panel's parts start while the last
   // parts of the one before still run: each part waits only for what it
@@ -203,7 +204,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     const std::function<void(std::int64_t)> ready = [&](std::int64_t t) {
       wait([&] { return scratch.tile_done[t].load(std::memory_order_acquire) >= mark; });
     };
-    form_multipliers(system, panel, kernel, first, stop);
+    form_multipliers(system, panel, kernel, head, first, stop);
     update_trailing(system, panel, kernel, first, stop, tile_columns, tile_facts,
                     scratch.trailing.data() + first, ready);
     for (std::int64_t g = first / kGroupRows; g < ceil_div(stop, kGroupRows); ++g) {

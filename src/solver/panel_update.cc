@@ -6,6 +6,7 @@
 #include <span>
 
 #include "arith/extended.h"
+#include "solver/head_steps.h"
 #include "solver/update_kernel.h"
 
 namespace solver {
@@ -135,26 +136,55 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
 
 namespace {
 
+// The pivot-by-pivot steps of a whole block of 16 pivots in its 16 columns
+// by the head kernel, where there is one and it takes the group.
+bool take_head_in_lanes(store::System& system, const Panel& panel, HeadKernel head,
+                        const std::int64_t* rows, int count, int first, int last,
+                        std::int64_t block_end) {
+  const std::int64_t column = panel.first + first;
+  if (head == nullptr || last - first != kHeadSteps || block_end - column != kHeadSteps) {
+    return false;
+  }
+  HeadGroup group{};
+  for (int r = 0; r < count; ++r) {
+    group.rows[r] = system.a(rows[r]) + column;
+    group.b[r] = system.b() + rows[r];
+    group.multipliers[r] = panel.multipliers + rows[r] * panel.size + first;
+  }
+  group.count = count;
+  return head(group, HeadPivots{system.a(column) + column, system.stride(), system.b() + column});
+}
+
 // Block q of a group of equations below the panel: its pivots one at a
 // time in its own columns, then, by the kernel, in the columns after it up
 // to the split, where a row's steps there do not all leave it as it is.
 void take_head_block(store::System& system, const Panel& panel, BlockKernel kernel,
-                     const std::int64_t* rows, int count, int q) {
+                     HeadKernel head, const std::int64_t* rows, int count, int q) {
   const std::int64_t n = system.n();
   const std::int64_t k0 = panel.first;
   const int first = q * kHeadBlock;
   const int last = std::min(panel.count, first + kHeadBlock);
   const std::int64_t block_end = std::min<std::int64_t>(k0 + first + kHeadBlock, n);
-  // Pivot by pivot across the rows, so that their divisions overlap.
   RowFacts block[kGroupRows];
   for (int r = 0; r < count; ++r) block[r].zero_multipliers = block[r].finite_multipliers = true;
-  for (int p = first; p < last; ++p) {
+  if (take_head_in_lanes(system, panel, head, rows, count, first, last, block_end)) {
+    // Every step ran, each multiplier nonzero and finite: the facts the
+    // scalar route leaves.
     for (int r = 0; r < count; ++r) {
-      const std::int64_t i = rows[r];
-      const float M = take_pivot(system, panel, i, k0 + p, block_end, &panel.facts[i]);
-      panel.multipliers[i * panel.size + p] = M;
-      note_multiplier(panel.facts[i], M);
-      note_multiplier(block[r], M);
+      RowFacts& facts = panel.facts[rows[r]];
+      facts.zero_multipliers = block[r].zero_multipliers = false;
+      facts.written(k0 + first, block_end);
+    }
+  } else {
+    // Pivot by pivot across the rows, so that their divisions overlap.
+    for (int p = first; p < last; ++p) {
+      for (int r = 0; r < count; ++r) {
+        const std::int64_t i = rows[r];
+        const float M = take_pivot(system, panel, i, k0 + p, block_end, &panel.facts[i]);
+        panel.multipliers[i * panel.size + p] = M;
+        note_multiplier(panel.facts[i], M);
+        note_multiplier(block[r], M);
+      }
     }
   }
   RowGroup group{};
@@ -186,7 +216,7 @@ void take_head_block(store::System& system, const Panel& panel, BlockKernel kern
 }  // namespace
 
 void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
-                      std::int64_t first_row, std::int64_t last_row) {
+                      HeadKernel head, std::int64_t first_row, std::int64_t last_row) {
   const std::int64_t n = system.n();
   const std::int64_t columns = split_columns(system, panel);
   const bool pivots_finite = panel.split_finite && panel.b_finite;
@@ -205,12 +235,12 @@ void form_multipliers(store::System& system, const Panel& panel, BlockKernel ker
     rows[count++] = i;
     if (count < kGroupRows && i + 1 < last_row) continue;
     for (int q = 0; q * kHeadBlock < panel.count; ++q) {
-      take_head_block(system, panel, kernel, rows, count, q);
+      take_head_block(system, panel, kernel, head, rows, count, q);
     }
     count = 0;
   }
   for (int q = 0; count > 0 && q * kHeadBlock < panel.count; ++q) {
-    take_head_block(system, panel, kernel, rows, count, q);
+    take_head_block(system, panel, kernel, head, rows, count, q);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "solver/block_kernel.h"
+#include "solver/head_steps.h"
 #include "solver/zero_steps.h"
 #include "store/system.h"
 
@@ -30,8 +31,9 @@ struct TileFacts {
   bool default_nans;  // every NaN among them is the default NaN
 };
 
-// Pivots, and columns before the split, per block of them.
-constexpr int kHeadBlock = 16;
+// Pivots, and columns before the split, per block of them: as many as
+// the head kernels take.
+constexpr int kHeadBlock = kHeadSteps;
 
 // One panel as the phases after its own factoring see it.
 struct Panel {
@@ -80,10 +82,11 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
 
 // Equations [first_row, last_row) below the panel, in the columns before
 // the split: their multipliers, recorded with their facts, and their b.
-// Precondition: factor_panel has run. Row ranges of different calls may run
-// at once, and at once with update_panel_columns.
+// A block's pivot-by-pivot steps go to head where it is not null and takes
+// them. Precondition: factor_panel has run. Row ranges of different calls
+// may run at once, and at once with update_panel_columns.
 void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
-                      std::int64_t first_row, std::int64_t last_row);
+                      HeadKernel head, std::int64_t first_row, std::int64_t last_row);
 
 // An equation below the panel that takes some step from the split on, and
 // whether it may skip no tile.

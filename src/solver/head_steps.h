@@ -1,0 +1,67 @@
+// The head steps of blocked elimination in vector lanes: a group of
+// equations below a panel takes a block of 16 of its pivots one at a time,
+// in the block's own 16 columns and in b, each multiplier formed from the
+// entry the steps before it left. One lane per equation, since each step
+// depends on the one before.
+//
+// The lanes compute what the expression forms' fast paths do: the
+// multiplier M = float(a / p) (the quotient of two singles is decided by its
+// double; see arith/extended.h), then each step d = fma(-b, M, a) rounded
+// to a single, with the pattern test of block_kernel_lanes.h folded over
+// every step. A vector form takes a group only where that test passes,
+// every multiplier is nonzero and finite, and so is every result (a
+// column's last step is its own pivot's, whose residue is finite where the
+// multiplier is, so only b needs looking at): then every step runs in the
+// scalar route too (none is a zero step it passes over; see zero_steps.h),
+// and the bits are its bits. Otherwise it writes nothing, and the scalar
+// route takes the group.
+#ifndef GAUSS_SOLVER_HEAD_STEPS_H_
+#define GAUSS_SOLVER_HEAD_STEPS_H_
+
+#include <cstdint>
+
+#include "solver/block_kernel.h"
+
+namespace solver {
+
+constexpr int kHeadSteps = 16;
+
+// Up to kGroupRows equations at the block: row r's entry in the block's
+// column c at rows[r][c], its b at *b[r]; its multiplier of the block's
+// pivot p goes to multipliers[r][p].
+struct HeadGroup {
+  float* rows[kGroupRows];
+  float* b[kGroupRows];
+  double* multipliers[kGroupRows];
+  int count;
+};
+
+// The block's pivot equations: pivot p's entry in the block's column c at
+// rows[p * stride + c] (read for c >= p), its b at b[p].
+struct HeadPivots {
+  const float* rows;
+  std::int64_t stride;
+  const float* b;
+};
+
+// Takes every step of every row and returns true, or returns false having
+// written nothing. Preconditions: 1 <= group.count <= kGroupRows; the
+// pivots' diagonal entries are nonzero; nothing written overlaps anything
+// read but itself.
+using HeadKernel = bool (*)(const HeadGroup& group, const HeadPivots& pivots);
+
+// The head steps that go with a block kernel: the vector form of its unit,
+// or null (the scalar route) for the scalar kernel and any other.
+HeadKernel head_steps_for(BlockKernel kernel);
+
+#if defined(__x86_64__) || defined(__i386__)
+// Precondition: the processor has AVX2 and FMA.
+bool take_head_steps_avx2(const HeadGroup& group, const HeadPivots& pivots);
+#endif
+#if defined(__aarch64__)
+bool take_head_steps_neon(const HeadGroup& group, const HeadPivots& pivots);
+#endif
+
+}  // namespace solver
+
+#endif  // GAUSS_SOLVER_HEAD_STEPS_H_
