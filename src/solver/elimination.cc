@@ -173,7 +173,7 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     Panel& panel = scratch.panels[static_cast<std::size_t>(p)];
     panel = Panel{k0,     pivots,       0,     k0 + pivots,       end,
                   scratch.multipliers.data(), widened, stride, scratch.facts.data(), false,
-                  false,  widened + pivots * stride, tile_facts + tiles_most};
+                  false,  false,  widened + pivots * stride, tile_facts + tiles_most};
     factor_panel(system, panel);
     if (panel.count < last - k0) stopped.store(p, std::memory_order_release);
     factored.store(p + 1, std::memory_order_release);

@@ -8,13 +8,13 @@
 // multiplier M = float(a / p) (the quotient of two singles is decided by its
 // double; see arith/extended.h), then each step d = fma(-b, M, a) rounded
 // to a single, with the pattern test of block_kernel_lanes.h folded over
-// every step. A vector form takes a group only where that test passes,
-// every multiplier is nonzero and finite, and so is every result (a
-// column's last step is its own pivot's, whose residue is finite where the
-// multiplier is, so only b needs looking at): then every step runs in the
-// scalar route too (none is a zero step it passes over; see zero_steps.h),
-// and the bits are its bits. Otherwise it writes nothing, and the scalar
-// route takes the group.
+// every step. As there, infinities and NaNs come out where the x87's do,
+// and where every NaN that enters is the default NaN, so is every NaN that
+// comes out. A vector form takes a group only where the test passes, every
+// NaN entering is the default one and no multiplier is zero: then every
+// step runs in the scalar route too (none is a zero step it passes over;
+// see zero_steps.h), and the bits are its bits. Otherwise it writes
+// nothing, and the scalar route takes the group.
 #ifndef GAUSS_SOLVER_HEAD_STEPS_H_
 #define GAUSS_SOLVER_HEAD_STEPS_H_
 
@@ -37,11 +37,13 @@ struct HeadGroup {
 };
 
 // The block's pivot equations: pivot p's entry in the block's column c at
-// rows[p * stride + c] (read for c >= p), its b at b[p].
+// rows[p * stride + c] (read for c >= p), its b at b[p]; default_nans
+// tells whether every NaN among the entries read is the default NaN.
 struct HeadPivots {
   const float* rows;
   std::int64_t stride;
   const float* b;
+  bool default_nans;
 };
 
 // Takes every step of every row and returns true, or returns false having

@@ -1,9 +1,10 @@
 // Every head kernel against the head's steps on an x87 unit (the expression
 // forms where there is none): whenever a kernel takes a group, its rows, b
 // and multipliers are the x87's bits; whenever it gives one up, it has
-// written nothing. Blocks built to be given up put one trap in one row at
-// one step: a midpoint, a result below 2^-126, one that overflows, a zero
-// or infinite multiplier, a NaN.
+// written nothing. Single cases put one value in one row at one step: a
+// midpoint, a double rounding, a zero multiplier, NaNs other than the
+// default one, which must be given up; results below 2^-126, overflows,
+// infinities and default NaNs, which must be taken.
 #include "solver/head_steps.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,15 @@ struct Block {
   double multipliers[kGroupRows][kHeadSteps];
   float pivots[kHeadSteps * kPivotStride];
   float pivot_b[kHeadSteps];
+  bool pivot_nans = true;  // what the pivots' NaNs are said to be
   int count = kGroupRows;
 
   float& row(int r, int c) { return rows[r][kOffset + c]; }
   float& pivot(int p, int c) { return pivots[p * kPivotStride + c]; }
 };
 
-// A block from `value`, guards around it; pivots' diagonals made nonzero.
+// A block from `value`, guards around it; pivots' diagonals made nonzero,
+// and what their NaNs are said.
 template <typename Value>
 Block filled(Value value) {
   Block k;
@@ -69,6 +72,12 @@ Block filled(Value value) {
     for (int c = p; c < kHeadSteps; ++c) k.pivot(p, c) = value();
     if (k.pivot(p, p) == 0.0f) k.pivot(p, p) = 1.0f;
     k.pivot_b[p] = value();
+  }
+  // As a panel tells it.
+  auto other_nan = [](float v) { return std::isnan(v) && bits(v) != solver::kDefaultNaN; };
+  for (int p = 0; p < kHeadSteps; ++p) {
+    for (int c = p; c < kHeadSteps; ++c) k.pivot_nans &= !other_nan(k.pivot(p, c));
+    k.pivot_nans &= !other_nan(k.pivot_b[p]);
   }
   return k;
 }
@@ -107,7 +116,7 @@ bool take(solver::HeadKernel kernel, Block& k) {
     group.multipliers[r] = k.multipliers[r];
   }
   group.count = k.count;
-  return kernel(group, solver::HeadPivots{k.pivots, kPivotStride, k.pivot_b});
+  return kernel(group, solver::HeadPivots{k.pivots, kPivotStride, k.pivot_b, k.pivot_nans});
 }
 
 // The block after the head's steps, one at a time on the x87.
@@ -178,65 +187,90 @@ TEST(HeadSteps, DominantBlocksAreTakenWithTheX87Bits) {
   }
 }
 
-// One trap in row r at step p, or in column c where the trap is in a column.
-struct Trap {
+// One value set in row r at step p, or in column c where it goes in a
+// column, and whether a kernel must take the block: it gives up a step
+// its double may not decide, a NaN other than the default one, and a zero
+// multiplier (whose steps the scalar route may pass over); it takes
+// infinities and default NaNs, which come out as on the x87.
+struct Case {
   const char* name;
+  bool taken;
   void (*set)(Block& k, int r, int p, int c);
 };
 
-const Trap kTraps[] = {
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+const float kDefaultNaN = std::bit_cast<float>(solver::kDefaultNaN);
+
+const Case kCases[] = {
     // 1 - 2^-25, halfway between 1 - 2^-24 and 1.
-    {"midpoint in a column",
+    {"midpoint in a column", false,
      [](Block& k, int, int p, int c) { k.pivot(p, c == p ? p + 1 : c) = 0x1p-25f; }},
-    {"midpoint in b", [](Block& k, int, int p, int) { k.pivot_b[p] = 0x1p-25f; }},
+    {"midpoint in b", false, [](Block& k, int, int p, int) { k.pivot_b[p] = 0x1p-25f; }},
     // M (1 + 2^-12) = 2^-25 + 2^-61: 1 less that is just below the midpoint
     // 1 - 2^-25 and rounds down on the x87, but its double is the midpoint,
     // which rounds to 1.
-    {"double rounding",
+    {"double rounding", false,
      [](Block& k, int r, int p, int c) {
        k.row(r, p) = 0x1p-25f * (1.0f - 0x1p-12f + 0x1p-24f);
        k.pivot(p, c == p ? p + 1 : c) = 1.0f + 0x1p-12f;
      }},
-    {"result below 2^-126",
+    // Below 2^-126 the pattern test gives up, and the residue test takes
+    // all but the subnormals' midpoints; an inexact result from 2^-126 on
+    // beside one fails both.
+    {"result below 2^-126", true,
      [](Block& k, int r, int p, int c) { k.row(r, c == p ? p + 1 : c) = 0x1p-130f; }},
-    {"result that overflows",
+    // b = 0 - 2^-149 / 2, halfway between -0 and -2^-149.
+    {"midpoint among the subnormals", false,
+     [](Block& k, int r, int p, int) {
+       k.row(r, p) = 0.5f;
+       k.b[r] = 0.0f;
+       k.pivot_b[p] = 0x1p-149f;
+     }},
+    {"result below 2^-126, an inexact one in b", false,
+     [](Block& k, int r, int p, int c) {
+       k.row(r, c == p ? p + 1 : c) = 0x1p-130f;
+       k.pivot_b[p] = 1.0f / 3.0f;
+     }},
+    {"zero multiplier", false, [](Block& k, int r, int p, int) { k.row(r, p) = -0.0f; }},
+    {"NaN with a payload in a row", false,
+     [](Block& k, int r, int, int c) { k.row(r, c) = std::bit_cast<float>(0x7FC01234u); }},
+    {"positive NaN in b", false,
+     [](Block& k, int r, int, int) { k.b[r] = std::bit_cast<float>(0x7FC00000u); }},
+    {"pivots with other NaNs", false, [](Block& k, int, int, int) { k.pivot_nans = false; }},
+    {"result that overflows", true,
      [](Block& k, int r, int p, int c) {
        const int column = c == p ? p + 1 : c;
        k.row(r, column) = 3e38f;
        k.pivot(p, column) = -3e38f;
      }},
-    {"zero multiplier", [](Block& k, int r, int p, int) { k.row(r, p) = -0.0f; }},
-    {"infinite multiplier",
-     [](Block& k, int r, int p, int) { k.row(r, p) = std::numeric_limits<float>::infinity(); }},
-    {"NaN in a row",
-     [](Block& k, int r, int, int c) { k.row(r, c) = std::bit_cast<float>(0x7FC01234u); }},
-    {"NaNs in b",
+    {"multiplier that overflows", true,
      [](Block& k, int r, int p, int) {
-       k.b[r] = std::bit_cast<float>(0x7FC00001u);
-       k.pivot_b[p] = std::bit_cast<float>(0xFFC0F000u);
+       k.row(r, p) = 3e38f;
+       k.pivot(p, p) = 0x1p-20f;
      }},
-    {"infinity in b",
-     [](Block& k, int r, int, int) { k.b[r] = -std::numeric_limits<float>::infinity(); }},
-    {"infinite pivot entry",
-     [](Block& k, int, int p, int c) {
-       k.pivot(p, c == p ? p + 1 : c) = std::numeric_limits<float>::infinity();
-     }},
+    {"infinite multiplier", true, [](Block& k, int r, int p, int) { k.row(r, p) = kInfinity; }},
+    {"infinity in b", true, [](Block& k, int r, int, int) { k.b[r] = -kInfinity; }},
+    {"infinite pivot entry", true,
+     [](Block& k, int, int p, int c) { k.pivot(p, c == p ? p + 1 : c) = kInfinity; }},
+    {"default NaN in a row", true, [](Block& k, int r, int, int c) { k.row(r, c) = kDefaultNaN; }},
+    {"default NaNs in b", true,
+     [](Block& k, int r, int p, int) { k.b[r] = k.pivot_b[p] = kDefaultNaN; }},
 };
 
-TEST(HeadSteps, OneTrapGivesTheGroupUp) {
+TEST(HeadSteps, EachCaseIsTakenOrGivenUpAsItMustBe) {
   for (solver::HeadKernel kernel : head_kernels()) {
-    for (const Trap& trap : kTraps) {
+    for (const Case& one : kCases) {
       for (int count = 1; count <= kGroupRows; ++count) {
         for (int r = 0; r < count; ++r) {
           for (int p : {0, 7, kHeadSteps - 2}) {
             for (int c : {p, kHeadSteps - 1}) {
               Block k = identity_block();
               k.count = count;
-              trap.set(k, r, p, c);
-              const std::string what = std::string(trap.name) + " row " + std::to_string(r) +
+              one.set(k, r, p, c);
+              const std::string what = std::string(one.name) + " row " + std::to_string(r) +
                                        " of " + std::to_string(count) + " step " +
                                        std::to_string(p) + " column " + std::to_string(c);
-              EXPECT_FALSE(check(kernel, k, what)) << what;
+              EXPECT_EQ(check(kernel, k, what), one.taken) << what;
             }
           }
         }
@@ -260,17 +294,29 @@ TEST(HeadSteps, IdentityBlockIsTaken) {
 TEST(HeadSteps, AnyValuesGiveX87BitsOrNothing) {
   for (solver::HeadKernel kernel : head_kernels()) {
     testing_support::RandomSingles rnd(20261225);
-    int taken = 0;
+    int taken = 0, taken_specials = 0;
     for (int trial = 0; trial < 20000; ++trial) {
-      // Mostly ordinary values, the rest anything, specials among them.
+      // Mostly ordinary values; the rest anything, infinities and NaNs
+      // among them, the NaNs every other time default ones.
       const bool wild = trial % 4 == 0;
-      Block k = filled([&] { return wild ? rnd.next(true) : rnd.ordinary(); });
+      const bool default_nans = trial % 8 == 0;
+      Block k = filled([&] {
+        const float v = wild ? rnd.next(true) : rnd.ordinary();
+        return default_nans && std::isnan(v) ? kDefaultNaN : v;
+      });
       k.count = 1 + trial % kGroupRows;
-      taken += check(kernel, k, "trial " + std::to_string(trial)) ? 1 : 0;
+      bool specials = false;
+      for (int r = 0; r < k.count; ++r) {
+        for (int c = 0; c < kHeadSteps; ++c) specials |= !std::isfinite(k.row(r, c));
+      }
+      const bool took = check(kernel, k, "trial " + std::to_string(trial));
+      taken += took ? 1 : 0;
+      taken_specials += took && specials ? 1 : 0;
     }
     // Zeros and subnormals among ordinary values give most blocks up; some
-    // are taken all the same.
+    // are taken all the same, some of them holding infinities or NaNs.
     EXPECT_GT(taken, 0);
+    EXPECT_GT(taken_specials, 0);
   }
 }
 

@@ -18,6 +18,11 @@ std::int64_t split_columns(const store::System& system, const Panel& panel) {
   return std::min(panel.split, system.n());
 }
 
+// Whether v is a number or the default NaN.
+bool default_nan_or_number(float v) {
+  return !std::isnan(v) || std::bit_cast<std::uint32_t>(v) == kDefaultNaN;
+}
+
 // Pivot p of the panel into the widened panel, columns [from, to), adding
 // to what the tile is known to hold.
 void widen(const float* row, double* widened, std::int64_t from, std::int64_t to,
@@ -26,7 +31,7 @@ void widen(const float* row, double* widened, std::int64_t from, std::int64_t to
     widened[j] = row[j];
     tile.finite &= std::isfinite(row[j]);
     tile.zero &= row[j] == 0.0f;
-    tile.default_nans &= !std::isnan(row[j]) || std::bit_cast<std::uint32_t>(row[j]) == kDefaultNaN;
+    tile.default_nans &= default_nan_or_number(row[j]);
   }
 }
 
@@ -82,13 +87,19 @@ void factor_panel(store::System& system, Panel& panel) {
   for (std::int64_t i = k0; i < last; ++i) {
     panel.facts[i].zero_multipliers = panel.facts[i].finite_multipliers = true;
   }
-  panel.split_finite = panel.b_finite = true;
+  panel.split_finite = panel.b_finite = panel.head_default_nans = true;
   int count = 0;
   for (std::int64_t k = k0; k < last; ++k, ++count) {
     const float* const pivot_row = system.a(k);
     if (pivot_row[k] == 0.0f) break;
     for (std::int64_t j = k; j < columns; ++j) panel.split_finite &= std::isfinite(pivot_row[j]);
     panel.b_finite &= std::isfinite(system.b()[k]);
+    if (!(panel.split_finite && panel.b_finite)) {
+      for (std::int64_t j = k; j < columns; ++j) {
+        panel.head_default_nans &= default_nan_or_number(pivot_row[j]);
+      }
+      panel.head_default_nans &= default_nan_or_number(system.b()[k]);
+    }
     for (std::int64_t i = k + 1; i < last; ++i) {
       const float M = take_pivot(system, panel, i, k, columns, nullptr);
       panel.multipliers[i * panel.size + count] = M;
@@ -152,7 +163,8 @@ bool take_head_in_lanes(store::System& system, const Panel& panel, HeadKernel he
     group.multipliers[r] = panel.multipliers + rows[r] * panel.size + first;
   }
   group.count = count;
-  return head(group, HeadPivots{system.a(column) + column, system.stride(), system.b() + column});
+  return head(group, HeadPivots{system.a(column) + column, system.stride(), system.b() + column,
+                                panel.head_default_nans});
 }
 
 // Block q of a group of equations below the panel: its pivots one at a
@@ -168,12 +180,16 @@ void take_head_block(store::System& system, const Panel& panel, BlockKernel kern
   RowFacts block[kGroupRows];
   for (int r = 0; r < count; ++r) block[r].zero_multipliers = block[r].finite_multipliers = true;
   if (take_head_in_lanes(system, panel, head, rows, count, first, last, block_end)) {
-    // Every step ran, each multiplier nonzero and finite: the facts the
-    // scalar route leaves.
+    // Every step ran, none with a zero multiplier: the facts the scalar
+    // route leaves.
     for (int r = 0; r < count; ++r) {
-      RowFacts& facts = panel.facts[rows[r]];
-      facts.zero_multipliers = block[r].zero_multipliers = false;
-      facts.written(k0 + first, block_end);
+      const std::int64_t i = rows[r];
+      for (int p = first; p < last; ++p) {
+        const auto M = static_cast<float>(panel.multipliers[i * panel.size + p]);
+        note_multiplier(panel.facts[i], M);
+        note_multiplier(block[r], M);
+      }
+      panel.facts[i].written(k0 + first, block_end);
     }
   } else {
     // Pivot by pivot across the rows, so that their divisions overlap.

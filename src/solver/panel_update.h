@@ -55,6 +55,9 @@ struct Panel {
   bool split_finite;
   // Every pivot equation's b is finite.
   bool b_finite;
+  // Every NaN among the pivot equations' entries from their pivot to the
+  // split, and their b, is the default NaN.
+  bool head_default_nans;
   // The pivot equations' columns before the split, widened: pivot k0 + p's
   // entry in column k0 + j at head[p * size + j] (+0.0 from N on).
   double* head;
@@ -66,8 +69,8 @@ struct Panel {
 // The panel's equations among themselves, in the columns before the split:
 // pivots k0, k0 + 1, ... in turn, each tested first, until the first zero
 // pivot or the panel's last equation. Records the multipliers and updates
-// b of the panel's equations; sets count, split_finite, b_finite and the
-// facts of the panel's equations.
+// b of the panel's equations; sets count, split_finite, b_finite,
+// head_default_nans and the facts of the panel's equations.
 // Precondition: the panel's equations have taken every pivot before k0.
 void factor_panel(store::System& system, Panel& panel);
 
