@@ -227,8 +227,25 @@ enum class Route {
   kSpecials,  // infinities or default NaNs among them
 };
 
+// Whether every multiplier of the group is finite, in one pass without
+// branches (most groups' are): an exponent field of all ones, and only
+// that, carries into the sign bit when one is added to it.
+inline bool finite_multipliers(const RowGroup& group, int count) {
+  constexpr std::uint64_t kExponentUnit = std::uint64_t{1} << 52;
+  std::uint64_t carried = 0;
+  for (int r = 0; r < group.count; ++r) {
+    for (int p = 0; p < count; ++p) {
+      carried |= (std::bit_cast<std::uint64_t>(group.multipliers[r][p]) & kExponent) + kExponentUnit;
+    }
+  }
+  return carried >> 63 == 0;
+}
+
 inline Route vector_route(const RowGroup& group, const PanelRows& panel) {
   if (panel.count < 1 || !(panel.finite || panel.default_nans)) return Route::kScalar;
+  if (finite_multipliers(group, panel.count)) {
+    return panel.finite ? Route::kFinite : Route::kSpecials;
+  }
   bool finite = panel.finite;
   for (int r = 0; r < group.count; ++r) {
     for (int p = 0; p < panel.count; ++p) {
