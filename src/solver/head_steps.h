@@ -8,13 +8,14 @@
 // multiplier M = float(a / p) (the quotient of two singles is decided by its
 // double; see arith/extended.h), then each step d = fma(-b, M, a) rounded
 // to a single, with the pattern test of block_kernel_lanes.h folded over
-// every step. As there, infinities and NaNs come out where the x87's do,
-// and where every NaN that enters is the default NaN, so is every NaN that
-// comes out. A vector form takes a group only where the test passes, every
-// NaN entering is the default one and no multiplier is zero: then every
-// step runs in the scalar route too (none is a zero step it passes over;
-// see zero_steps.h), and the bits are its bits. Otherwise it writes
-// nothing, and the scalar route takes the group.
+// every step, and where that gives up (results below 2^-126), the residue
+// test in a second pass. As there, infinities and NaNs come out where the
+// x87's do, and where every NaN that enters is the default NaN, so is
+// every NaN that comes out. A vector form takes a group only where a test
+// passes, every NaN entering is the default one and no multiplier is zero:
+// then every step runs in the scalar route too (none is a zero step it
+// passes over; see zero_steps.h), and the bits are its bits. Otherwise it
+// writes nothing, and the scalar route takes the group.
 #ifndef GAUSS_SOLVER_HEAD_STEPS_H_
 #define GAUSS_SOLVER_HEAD_STEPS_H_
 

@@ -18,14 +18,16 @@ inline float64x2_t to_single(float64x2_t d) { return vcvt_f64_f32(vcvt_f32_f64(d
 // All ones in the lanes that hold a NaN other than the default one.
 inline uint64x2_t other_nan(float64x2_t v) {
   const uint64x2_t number = vceqq_f64(v, v);
-  const uint64x2_t default_nan = vceqq_u64(vreinterpretq_u64_f64(v), vdupq_n_u64(lanes::kWideDefaultNaN));
+  const uint64x2_t default_nan =
+      vceqq_u64(vreinterpretq_u64_f64(v), vdupq_n_u64(lanes::kWideDefaultNaN));
   return vreinterpretq_u64_u32(vmvnq_u32(vreinterpretq_u32_u64(vorrq_u64(number, default_nan))));
 }
 
-// The lanes that hold a NaN written as the default NaN: NEON's own is
+// v with every NaN lane made the x87's default NaN: NEON's own default is
 // another.
 inline float64x2_t with_default_nan(float64x2_t v) {
-  return vbslq_f64(vceqq_f64(v, v), v, vreinterpretq_f64_u64(vdupq_n_u64(lanes::kWideDefaultNaN)));
+  return vbslq_f64(vceqq_f64(v, v), v,
+                   vreinterpretq_f64_u64(vdupq_n_u64(lanes::kWideDefaultNaN)));
 }
 
 // What one test folds over the steps, as in the AVX2 form.
@@ -49,7 +51,9 @@ template <>
 struct Fold<lanes::Test::kResidue> {
   float64x2_t largest = vdupq_n_f64(0.0);
   // The number where one is a quiet NaN: a NaN residue is passed over.
-  void add(float64x2_t d, float64x2_t single) { largest = vmaxnmq_f64(largest, vabdq_f64(d, single)); }
+  void add(float64x2_t d, float64x2_t single) {
+    largest = vmaxnmq_f64(largest, vabdq_f64(d, single));
+  }
   bool passed() const {
     const uint64x2_t below = vcltq_f64(largest, vdupq_n_f64(lanes::kResidueBound));
     return vminvq_u32(vreinterpretq_u32_u64(below)) != 0;
