@@ -178,9 +178,9 @@ TEST(HeadSteps, DominantBlocksAreTakenWithTheX87Bits) {
       for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         Block k = dominant_block(seed);
         k.count = count;
-        taken += check(kernel, k, "seed " + std::to_string(seed) + " rows " + std::to_string(count))
-                     ? 1
-                     : 0;
+        const std::string what =
+            std::string("seed ") + std::to_string(seed) + " rows " + std::to_string(count);
+        taken += check(kernel, k, what) ? 1 : 0;
       }
       EXPECT_GE(taken, 196) << count << " rows";
     }
@@ -286,7 +286,7 @@ TEST(HeadSteps, IdentityBlockIsTaken) {
     for (int count = 1; count <= kGroupRows; ++count) {
       Block k = identity_block();
       k.count = count;
-      EXPECT_TRUE(check(kernel, k, "identity of " + std::to_string(count)));
+      EXPECT_TRUE(check(kernel, k, std::string("identity of ") + std::to_string(count)));
     }
   }
 }
@@ -309,7 +309,7 @@ TEST(HeadSteps, AnyValuesGiveX87BitsOrNothing) {
       for (int r = 0; r < k.count; ++r) {
         for (int c = 0; c < kHeadSteps; ++c) specials |= !std::isfinite(k.row(r, c));
       }
-      const bool took = check(kernel, k, "trial " + std::to_string(trial));
+      const bool took = check(kernel, k, std::string("trial ") + std::to_string(trial));
       taken += took ? 1 : 0;
       taken_specials += took && specials ? 1 : 0;
     }
