@@ -18,11 +18,14 @@ namespace solver {
 namespace {
 
 // Rows below a panel are split into parts of at least this many, and into
-// many parts per thread, so that the last parts of a panel, and a thread
-// the machine holds up, keep the others waiting little (measured: 16 per
-// thread beat 4 by about a tenth at N = 3072 on 15 threads).
-constexpr std::int64_t kMinPartRows = 16;
-constexpr std::int64_t kPartsPerThread = 16;
+// several parts per thread, so that the last parts of a panel, and a thread
+// the machine holds up, keep the others waiting little; each part reads
+// the whole widened panel once, so parts too small cost that over again
+// (measured: 16 per thread beat 4 by about a tenth at N = 3072 on 15
+// threads; 8 per thread of at least 32 rows beat 16 of at least 16 by a
+// few hundredths at N = 2048 and 4096, on 2 threads and on 15).
+constexpr std::int64_t kMinPartRows = 32;
+constexpr std::int64_t kPartsPerThread = 8;
 
 struct AlignedDoubles {
   void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
