@@ -1,5 +1,9 @@
 #include "arith/extended.h"
 
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+
 #include "arith/soft_extended.h"
 
 namespace arith {
@@ -18,23 +22,55 @@ bool sum_is_exact(double x, double y) {
   return (x - x_part) + (y - y_part) == 0;
 }
 
+// Where a form's double d is an infinity or a NaN, whether it decides the
+// x87's result, which goes to *out. An infinity does: no operand is a NaN
+// (that would make d one), and no product, sum or quotient of singles
+// overflows a double, so only an infinite operand that meets no invalid
+// operation makes one, on either unit, with the same sign. A NaN does where
+// no operand is a NaN but the default one: an invalid operation gives the
+// default NaN, and the default NaN passes through as it is. Any other NaN
+// follows the x87's rules in the integer route.
+bool special_decides(double d, float a, float b, float c, float* out) {
+  if (d - d == 0) return false;  // finite
+  if (d != d) {
+    constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
+    for (const float v : {a, b, c}) {
+      if (v != v && std::bit_cast<std::uint32_t>(v) != kDefaultNaN) return false;
+    }
+    *out = std::bit_cast<float>(kDefaultNaN);
+    return true;
+  }
+  *out = static_cast<float>(d);
+  return true;
+}
+
 }  // namespace
 
 namespace extended_detail {
 
 float sub_mul_slow(float a, float b, float m) {
   const double p = static_cast<double>(b) * static_cast<double>(m);  // exact
+  float special;
+  if (special_decides(a - p, a, b, m, &special)) return special;
   if (sum_is_exact(a, -p)) return static_cast<float>(a - p);
   return soft_to_single(soft_sub(soft_widen(a), soft_mul(soft_widen(b), soft_widen(m))));
 }
 
 float mul_add_slow(float a, float x, float s) {
   const double p = static_cast<double>(a) * static_cast<double>(x);  // exact
+  float special;
+  if (special_decides(p + s, a, x, s, &special)) return special;
   if (sum_is_exact(p, s)) return static_cast<float>(p + s);
   return soft_to_single(soft_add(soft_mul(soft_widen(a), soft_widen(x)), soft_widen(s)));
 }
 
-float div_slow(float a, float b) { return soft_to_single(soft_div(soft_widen(a), soft_widen(b))); }
+float div_slow(float a, float b) {
+  float special;
+  if (special_decides(static_cast<double>(a) / static_cast<double>(b), a, b, 0.0f, &special)) {
+    return special;
+  }
+  return soft_to_single(soft_div(soft_widen(a), soft_widen(b)));
+}
 
 }  // namespace extended_detail
 
