@@ -1,8 +1,6 @@
 #include "arith/extended.h"
 
 #include <bit>
-#include <cstdint>
-#include <initializer_list>
 
 #include "arith/soft_extended.h"
 
@@ -33,10 +31,7 @@ bool sum_is_exact(double x, double y) {
 bool special_decides(double d, float a, float b, float c, float* out) {
   if (d - d == 0) return false;  // finite
   if (d != d) {
-    constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
-    for (const float v : {a, b, c}) {
-      if (v != v && std::bit_cast<std::uint32_t>(v) != kDefaultNaN) return false;
-    }
+    if (other_nan(a) || other_nan(b) || other_nan(c)) return false;
     *out = std::bit_cast<float>(kDefaultNaN);
     return true;
   }

@@ -15,13 +15,23 @@
 #ifndef GAUSS_ARITH_EXTENDED_H_
 #define GAUSS_ARITH_EXTENDED_H_
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 
 #include "arith/single_midpoint.h"
 
 namespace arith {
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be rounded to double");
+
+// The NaN an invalid operation gives on the x87: negative, quiet, no
+// payload.
+inline constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
+
+// Whether v is a NaN other than the default one, whose way through an
+// operation only the x87's rules tell.
+inline bool other_nan(float v) { return v != v && std::bit_cast<std::uint32_t>(v) != kDefaultNaN; }
 
 namespace extended_detail {
 

@@ -15,6 +15,8 @@
 #include <span>
 #include <string_view>
 
+#include "arith/extended.h"
+
 namespace solver {
 
 // Pivot equations of a panel, widened to double once: pivot p's entry in
@@ -23,7 +25,7 @@ namespace solver {
 // the x87's default NaN (the negative quiet one without payload, widened).
 // Columns from `columns` (N) on are padding: +0.0 in the rows and the
 // panel, and so they stay.
-constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
+using arith::kDefaultNaN;
 struct PanelRows {
   const double* values;
   std::int64_t stride;

@@ -174,9 +174,20 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
     double* const widened = scratch.widened[h].get();
     TileFacts* const tile_facts = scratch.tile_facts[h].get();
     Panel& panel = scratch.panels[static_cast<std::size_t>(p)];
-    panel = Panel{k0,     pivots,       0,     k0 + pivots,       end,
-                  scratch.multipliers.data(), widened, stride, scratch.facts.data(), false,
-                  false,  false,  widened + pivots * stride, tile_facts + tiles_most};
+    panel = Panel{.first = k0,
+                  .size = pivots,
+                  .count = 0,
+                  .split = k0 + pivots,
+                  .end = end,
+                  .multipliers = scratch.multipliers.data(),
+                  .widened = widened,
+                  .stride = stride,
+                  .facts = scratch.facts.data(),
+                  .split_finite = false,
+                  .b_finite = false,
+                  .head_default_nans = false,
+                  .head = widened + pivots * stride,
+                  .head_tiles = tile_facts + tiles_most};
     factor_panel(system, panel);
     if (panel.count < last - k0) stopped.store(p, std::memory_order_release);
     factored.store(p + 1, std::memory_order_release);

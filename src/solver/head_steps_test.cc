@@ -74,10 +74,9 @@ Block filled(Value value) {
     k.pivot_b[p] = value();
   }
   // As a panel tells it.
-  auto other_nan = [](float v) { return std::isnan(v) && bits(v) != solver::kDefaultNaN; };
   for (int p = 0; p < kHeadSteps; ++p) {
-    for (int c = p; c < kHeadSteps; ++c) k.pivot_nans &= !other_nan(k.pivot(p, c));
-    k.pivot_nans &= !other_nan(k.pivot_b[p]);
+    for (int c = p; c < kHeadSteps; ++c) k.pivot_nans &= !arith::other_nan(k.pivot(p, c));
+    k.pivot_nans &= !arith::other_nan(k.pivot_b[p]);
   }
   return k;
 }

@@ -18,11 +18,6 @@ std::int64_t split_columns(const store::System& system, const Panel& panel) {
   return std::min(panel.split, system.n());
 }
 
-// Whether v is a number or the default NaN.
-bool default_nan_or_number(float v) {
-  return !std::isnan(v) || std::bit_cast<std::uint32_t>(v) == kDefaultNaN;
-}
-
 // Pivot p of the panel into the widened panel, columns [from, to), adding
 // to what the tile is known to hold.
 void widen(const float* row, double* widened, std::int64_t from, std::int64_t to,
@@ -31,7 +26,7 @@ void widen(const float* row, double* widened, std::int64_t from, std::int64_t to
     widened[j] = row[j];
     tile.finite &= std::isfinite(row[j]);
     tile.zero &= row[j] == 0.0f;
-    tile.default_nans &= default_nan_or_number(row[j]);
+    tile.default_nans &= !arith::other_nan(row[j]);
   }
 }
 
@@ -92,14 +87,12 @@ void factor_panel(store::System& system, Panel& panel) {
   for (std::int64_t k = k0; k < last; ++k, ++count) {
     const float* const pivot_row = system.a(k);
     if (pivot_row[k] == 0.0f) break;
-    for (std::int64_t j = k; j < columns; ++j) panel.split_finite &= std::isfinite(pivot_row[j]);
-    panel.b_finite &= std::isfinite(system.b()[k]);
-    if (!(panel.split_finite && panel.b_finite)) {
-      for (std::int64_t j = k; j < columns; ++j) {
-        panel.head_default_nans &= default_nan_or_number(pivot_row[j]);
-      }
-      panel.head_default_nans &= default_nan_or_number(system.b()[k]);
+    for (std::int64_t j = k; j < columns; ++j) {
+      panel.split_finite &= std::isfinite(pivot_row[j]);
+      panel.head_default_nans &= !arith::other_nan(pivot_row[j]);
     }
+    panel.b_finite &= std::isfinite(system.b()[k]);
+    panel.head_default_nans &= !arith::other_nan(system.b()[k]);
     for (std::int64_t i = k + 1; i < last; ++i) {
       const float M = take_pivot(system, panel, i, k, columns, nullptr);
       panel.multipliers[i * panel.size + count] = M;
