@@ -25,13 +25,13 @@
 namespace {
 
 constexpr std::int64_t kColumns = 256;
-constexpr int kPivots = solver::Blocking{}.panel_pivots;
+constexpr int kPivots = gauss::solver::Blocking{}.panel_pivots;
 
 struct Tile {
   std::vector<float> rows_in;
-  alignas(64) float rows[solver::kGroupRows][kColumns];
+  alignas(64) float rows[gauss::solver::kGroupRows][kColumns];
   alignas(64) double panel[kPivots][kColumns];
-  double multipliers[solver::kGroupRows][kPivots];
+  double multipliers[gauss::solver::kGroupRows][kPivots];
 
   explicit Tile(float scale = 1.0f) {
     std::mt19937 rng(7);
@@ -43,7 +43,7 @@ struct Tile {
       for (double& v : row) v = u(rng) * scale;
     }
     for (auto& m : multipliers) {
-      for (double& v : m) v = arith::ext_div(u(rng), 3.0f + u(rng));
+      for (double& v : m) v = gauss::arith::ext_div(u(rng), 3.0f + u(rng));
     }
     rows_in.assign(&rows[0][0], &rows[0][0] + sizeof rows / sizeof(float));
   }
@@ -51,21 +51,21 @@ struct Tile {
   void restore() { std::memcpy(rows, rows_in.data(), sizeof rows); }
 };
 
-void run_kernel(benchmark::State& state, solver::BlockKernel kernel, float scale) {
+void run_kernel(benchmark::State& state, gauss::solver::BlockKernel kernel, float scale) {
   auto tile = std::make_unique<Tile>(scale);
-  solver::RowGroup group{};
-  group.count = solver::kGroupRows;
+  gauss::solver::RowGroup group{};
+  group.count = gauss::solver::kGroupRows;
   for (int r = 0; r < group.count; ++r) {
     group.rows[r] = tile->rows[r];
     group.multipliers[r] = tile->multipliers[r];
   }
-  const solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns, true};
+  const gauss::solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns, true};
   for (auto _ : state) {
     tile->restore();
     kernel(group, panel, 0, kColumns);
     benchmark::DoNotOptimize(tile->rows);
   }
-  state.SetItemsProcessed(state.iterations() * solver::kGroupRows * kPivots * kColumns);
+  state.SetItemsProcessed(state.iterations() * gauss::solver::kGroupRows * kPivots * kColumns);
 }
 
 // The plain reference: the same updates one equation and one pivot at a
@@ -80,15 +80,15 @@ void run_reference(benchmark::State& state) {
   }
   for (auto _ : state) {
     tile->restore();
-    for (int r = 0; r < solver::kGroupRows; ++r) {
+    for (int r = 0; r < gauss::solver::kGroupRows; ++r) {
       for (int p = 0; p < kPivots; ++p) {
-        solver::update_row(tile->rows[r], pivots.data() + p * kColumns,
+        gauss::solver::update_row(tile->rows[r], pivots.data() + p * kColumns,
                            static_cast<float>(tile->multipliers[r][p]), 0, kColumns);
       }
     }
     benchmark::DoNotOptimize(tile->rows);
   }
-  state.SetItemsProcessed(state.iterations() * solver::kGroupRows * kPivots * kColumns);
+  state.SetItemsProcessed(state.iterations() * gauss::solver::kGroupRows * kPivots * kColumns);
 }
 
 }  // namespace
@@ -105,14 +105,14 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   benchmark::RegisterBenchmark("update_row (reference)", run_reference);
-  for (const solver::NamedKernel& k : solver::available_kernels()) {
+  for (const gauss::solver::NamedKernel& k : gauss::solver::available_kernels()) {
     benchmark::RegisterBenchmark((std::string("block kernel ") + k.name).c_str(), run_kernel,
                                  k.kernel, 1.0f);
     benchmark::RegisterBenchmark((std::string("block kernel ") + k.name + ", subnormals").c_str(),
                                  run_kernel, k.kernel, 0x1p-140f);
   }
   if (threads > 0) {
-    const solver::NamedKernel& fastest = solver::available_kernels().back();
+    const gauss::solver::NamedKernel& fastest = gauss::solver::available_kernels().back();
     benchmark::RegisterBenchmark((std::string("ceiling ") + fastest.name).c_str(), run_kernel,
                                  fastest.kernel, 1.0f)
         ->Threads(threads)

@@ -40,7 +40,7 @@ std::vector<float> listing_values(std::size_t count) {
 // Best of several rounds, in MB/s of text produced; fills out with the text.
 template <typename Fn>
 double measure(const std::vector<float>& values, std::string& out, Fn fn) {
-  std::vector<char> buf(values.size() * report::kMaxFormatted);
+  std::vector<char> buf(values.size() * gauss::report::kMaxFormatted);
   double best = 0;
   for (int round = 0; round < 7; ++round) {
     const auto start = std::chrono::steady_clock::now();
@@ -60,9 +60,9 @@ int main() {
   const std::vector<float> values = listing_values(1 << 20);
   std::string ours;
   std::string theirs;
-  const double fast = measure(values, ours, report::format_plus_f);
+  const double fast = measure(values, ours, gauss::report::format_plus_f);
   const double slow = measure(values, theirs, [](char* p, float v) {
-    return p + std::snprintf(p, report::kMaxFormatted, "%+f", static_cast<double>(v));
+    return p + std::snprintf(p, gauss::report::kMaxFormatted, "%+f", static_cast<double>(v));
   });
   if (ours != theirs) {
     std::fprintf(stderr, "outputs differ\n");

@@ -92,15 +92,15 @@ std::uint64_t bits_of(float v) {
 }
 
 Result read_with_scan_number(const std::string& path) {
-  std::unique_ptr<platform::TextFile> file = platform::open_text(*platform::native_file_system(), path);
+  std::unique_ptr<gauss::platform::TextFile> file = gauss::platform::open_text(*gauss::platform::native_file_system(), path);
   if (!file) {
     std::perror(path.c_str());
     std::exit(1);
   }
-  platform::TextFile& in = *file;
+  gauss::platform::TextFile& in = *file;
   Result r;
   float v;
-  while (store::scan_number(in, &v) == store::Scan::kNumber) {
+  while (gauss::store::scan_number(in, &v) == gauss::store::Scan::kNumber) {
     ++r.count;
     r.checksum = r.checksum * 31 + bits_of(v);
   }

@@ -24,7 +24,7 @@
 
 namespace {
 
-void fill(store::System& s, bench::Family family) {
+void fill(gauss::store::System& s, bench::Family family) {
   const std::int64_t n = s.n();
   for (std::int64_t i = 0; i < n; ++i) {
     for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = bench::entry(family, i, j, n);
@@ -32,7 +32,7 @@ void fill(store::System& s, bench::Family family) {
   }
 }
 
-double checksum(const store::System& s) {
+double checksum(const gauss::store::System& s) {
   double sum = 0;
   for (std::int64_t i = 0; i < s.n(); ++i) sum += s.a(i)[s.n() - 1] + s.b()[i];
   return sum;
@@ -44,18 +44,18 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-double run_gauss(const char* what, solver::BlockKernel kernel, bench::Family family,
-                 std::int64_t n, int threads, solver::Blocking blocking, double* sum) {
-  std::optional<store::System> s = store::allocate_system(n);
+double run_gauss(const char* what, gauss::solver::BlockKernel kernel, bench::Family family,
+                 std::int64_t n, int threads, gauss::solver::Blocking blocking, double* sum) {
+  std::optional<gauss::store::System> s = gauss::store::allocate_system(n);
   if (!s) std::exit(2);
   fill(*s, family);
-  platform::ThreadPool pool(threads);
+  gauss::platform::ThreadPool pool(threads);
   const auto t0 = Clock::now();
   bool ok;
   if (std::strcmp(what, "reference") == 0) {
-    ok = solver::eliminate_reference(*s);
+    ok = gauss::solver::eliminate_reference(*s);
   } else {
-    ok = solver::eliminate(*s, pool, kernel, nullptr, blocking);
+    ok = gauss::solver::eliminate(*s, pool, kernel, nullptr, blocking);
   }
   const double t = seconds_since(t0);
   if (!ok) std::exit(3);
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* what = argv[1];
-  solver::BlockKernel kernel = solver::available_kernels().back().kernel;
+  gauss::solver::BlockKernel kernel = gauss::solver::available_kernels().back().kernel;
   if (std::strcmp(what, "blocked") != 0 && std::strcmp(what, "reference") != 0) {
-    const solver::NamedKernel* named = solver::find_kernel(what);
+    const gauss::solver::NamedKernel* named = gauss::solver::find_kernel(what);
     if (named == nullptr) {
       std::fprintf(stderr, "%s: no kernel %s on this processor\n", argv[0], what);
       return 2;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   const std::int64_t n = std::atoll(argv[2]);
   const int threads = std::max(1, std::atoi(argv[3]));
   const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
-  solver::Blocking blocking;
+  gauss::solver::Blocking blocking;
   if (argc > 7) blocking = {std::atoi(argv[6]), std::atoll(argv[7])};
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {

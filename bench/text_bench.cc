@@ -33,7 +33,7 @@ double now() {
 }
 
 // Counts what it writes to /dev/null.
-class NullSink : public platform::ByteSink {
+class NullSink : public gauss::platform::ByteSink {
  public:
   NullSink() : fd_(::open("/dev/null", O_WRONLY)) {}
   ~NullSink() override { ::close(fd_); }
@@ -47,8 +47,8 @@ class NullSink : public platform::ByteSink {
   int fd_;
 };
 
-std::unique_ptr<platform::TextFile> open_or_die(platform::FileSystem& fs, const char* name) {
-  std::unique_ptr<platform::TextFile> f = platform::open_text(fs, name);
+std::unique_ptr<gauss::platform::TextFile> open_or_die(gauss::platform::FileSystem& fs, const char* name) {
+  std::unique_ptr<gauss::platform::TextFile> f = gauss::platform::open_text(fs, name);
   if (!f) {
     std::perror(name);
     std::exit(1);
@@ -58,7 +58,7 @@ std::unique_ptr<platform::TextFile> open_or_die(platform::FileSystem& fs, const 
 
 // The triangular system elimination would leave, as far as printing goes:
 // residues of rounding under the diagonal, full-significand values above.
-void make_triangular_like(store::System& s) {
+void make_triangular_like(gauss::store::System& s) {
   for (std::int64_t i = 0; i < s.n(); ++i) {
     float* row = s.a(i);
     for (std::int64_t j = 0; j < s.n(); ++j) {
@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-  const std::unique_ptr<platform::FileSystem> fs = platform::native_file_system();
+  const std::unique_ptr<gauss::platform::FileSystem> fs = gauss::platform::native_file_system();
   std::vector<std::string> warnings;
-  const gauss::Options options = driver::options_from_environment(&warnings);
+  const gauss::Options options = gauss::driver::options_from_environment(&warnings);
   for (const std::string& w : warnings) std::fputs(w.c_str(), stderr);
-  platform::ThreadPool pool(driver::settle(options).threads);
-  platform::Progress silent;
+  gauss::platform::ThreadPool pool(gauss::driver::settle(options).threads);
+  gauss::platform::Progress silent;
   const double file_bytes = static_cast<double>(open_or_die(*fs, argv[1])->source().length());
 
   // The text phases as a run takes them, with one store: the count, the
@@ -92,37 +92,37 @@ int main(int argc, char** argv) {
   std::int64_t n = 0;
   std::size_t printed = 0;
   for (int r = 0; r < rounds; ++r) {
-    std::unique_ptr<platform::TextFile> in = open_or_die(*fs, argv[1]);
+    std::unique_ptr<gauss::platform::TextFile> in = open_or_die(*fs, argv[1]);
     double t = now();
-    const std::optional<std::int64_t> counted = store::count_equations(*in, pool, silent);
+    const std::optional<std::int64_t> counted = gauss::store::count_equations(*in, pool, silent);
     if (!counted) return 1;
     n = *counted;
     count_best = std::min(count_best, now() - t);
-    std::optional<store::System> allocated = store::allocate_system(n);
+    std::optional<gauss::store::System> allocated = gauss::store::allocate_system(n);
     if (!allocated) return 1;
-    store::System& system = *allocated;
+    gauss::store::System& system = *allocated;
     in->rewind();
     t = now();
-    if (!store::read_system(*in, system, pool, silent)) return 1;
+    if (!gauss::store::read_system(*in, system, pool, silent)) return 1;
     read_best = std::min(read_best, now() - t);
 
     NullSink sink;
-    platform::Console console(nullptr, &sink);
+    gauss::platform::Console console(nullptr, &sink);
     t = now();
-    report::print_listing(console, system, pool, silent);
+    gauss::report::print_listing(console, system, pool, silent);
     double printing = now() - t;
     make_triangular_like(system);
     t = now();
-    report::print_listing(console, system, pool, silent);
+    gauss::report::print_listing(console, system, pool, silent);
     printing += now() - t;
-    std::unique_ptr<platform::TextFile> again = open_or_die(*fs, argv[1]);
+    std::unique_ptr<gauss::platform::TextFile> again = open_or_die(*fs, argv[1]);
     t = now();
-    if (!store::read_system(*again, system, pool, silent)) return 1;
+    if (!gauss::store::read_system(*again, system, pool, silent)) return 1;
     read_best = std::min(read_best, now() - t);
     t = now();
-    report::print_listing(console, system, pool, silent);
-    report::print_check(console, system, pool, silent);
-    report::print_result(console, system, pool);
+    gauss::report::print_listing(console, system, pool, silent);
+    gauss::report::print_check(console, system, pool, silent);
+    gauss::report::print_result(console, system, pool);
     console.flush();
     print_best = std::min(print_best, printing + now() - t);
     printed = sink.bytes;

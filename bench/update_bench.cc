@@ -49,7 +49,7 @@ struct Multipliers {
 };
 Multipliers full_multipliers() {
   Multipliers ms;
-  for (int i = 0; i < 8; ++i) ms.m[i] = arith::ext_div(static_cast<float>(i + 7), 13.0f + i);
+  for (int i = 0; i < 8; ++i) ms.m[i] = gauss::arith::ext_div(static_cast<float>(i + 7), 13.0f + i);
   return ms;
 }
 Multipliers short_multipliers() {
@@ -92,18 +92,18 @@ int main() {
   const std::vector<float> a = row_values(1), p = row_values(2);
   float sink = 0;
   auto portable_row = [](float* row, const float* piv, float m) {
-    solver::update_row(row, piv, m, 0, kRow);
+    gauss::solver::update_row(row, piv, m, 0, kRow);
   };
   std::printf("ext_sub_mul, row of %zu, full M:  portable %.2f ns/update\n", kRow,
               ns_per_update(portable_row, a, p, full_multipliers(), sink));
   std::printf("ext_sub_mul, row of %zu, short M: portable %.2f ns/update\n", kRow,
               ns_per_update(portable_row, a, p, short_multipliers(), sink));
   std::printf("ext_mul_add, running sum: portable %.2f ns/step\n",
-              ns_per_step([](float u, float v, float s) { return arith::ext_mul_add(u, v, s); },
+              ns_per_step([](float u, float v, float s) { return gauss::arith::ext_mul_add(u, v, s); },
                           a, p, sink));
 #ifdef GAUSS_HAVE_X87
   auto x87_row = [](float* row, const float* piv, float m) {
-    for (std::size_t j = 0; j < kRow; ++j) row[j] = testing_support::x87_sub_mul(row[j], piv[j], m);
+    for (std::size_t j = 0; j < kRow; ++j) row[j] = gauss::testing_support::x87_sub_mul(row[j], piv[j], m);
   };
   std::printf("ext_sub_mul, row of %zu, full M:  x87      %.2f ns/update\n", kRow,
               ns_per_update(x87_row, a, p, full_multipliers(), sink));
@@ -111,7 +111,7 @@ int main() {
               ns_per_update(x87_row, a, p, short_multipliers(), sink));
   std::printf("ext_mul_add, running sum: x87      %.2f ns/step\n",
               ns_per_step(
-                  [](float u, float v, float s) { return testing_support::x87_mul_add(u, v, s); },
+                  [](float u, float v, float s) { return gauss::testing_support::x87_mul_add(u, v, s); },
                   a, p, sink));
 #endif
   std::printf("(checksum %g)\n", static_cast<double>(sink));

@@ -51,7 +51,7 @@ def main():
         "",
         '#include "arith/uint128.h"',
         "",
-        "namespace arith {",
+        "namespace gauss::arith {",
         "",
         "// 10^k exactly, up to the largest power below 2^128; from 10^20 on the",
         "// high half is nonzero.",
@@ -90,7 +90,7 @@ def main():
     out += [
         "};",
         "",
-        "}  // namespace arith",
+        "}  // namespace gauss::arith",
         "",
         "#endif  // GAUSS_ARITH_POW10_TABLE_H_",
     ]

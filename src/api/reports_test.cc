@@ -10,6 +10,8 @@
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
 
+namespace gauss {
+
 namespace {
 
 const gauss::System kSystem(2, std::vector<float>{2, 1, 1, -1}, std::vector<float>{3, 0});
@@ -60,3 +62,5 @@ TEST(Reports, ASinkThatFailsIsAWriteErrorAfterWhatWentThrough) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -13,6 +13,8 @@
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
 
+namespace gauss {
+
 namespace {
 
 // A whole-run case of tests/e2e: its system file and its expected output.
@@ -117,3 +119,5 @@ TEST(Run, OptionsNoRunCanHaveStopItBeforeItsFirstByte) {
 }
 
 }  // namespace
+
+}  // namespace gauss

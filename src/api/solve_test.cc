@@ -13,6 +13,8 @@
 #include "support/solver_settings.h"
 #include "support/x87_solver.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -160,3 +162,5 @@ TEST(Solve, TwoSolvesAtOnceWithDifferentOptions) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -12,6 +12,8 @@
 #include "support/bits.h"
 #include "support/solver_settings.h"
 
+namespace gauss {
+
 namespace {
 
 using Rows = std::vector<std::vector<float>>;
@@ -142,3 +144,5 @@ TEST(System, OptionsNoRunCanHaveAreInvalidArguments) {
 }
 
 }  // namespace
+
+}  // namespace gauss

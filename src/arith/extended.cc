@@ -4,7 +4,7 @@
 
 #include "arith/soft_extended.h"
 
-namespace arith {
+namespace gauss::arith {
 
 namespace {
 
@@ -73,4 +73,4 @@ float ext_sub_div(float b, float s, float a) {
   return soft_to_single(soft_div(soft_sub(soft_widen(b), soft_widen(s)), soft_widen(a)));
 }
 
-}  // namespace arith
+}  // namespace gauss::arith

@@ -21,7 +21,7 @@
 
 #include "arith/single_midpoint.h"
 
-namespace arith {
+namespace gauss::arith {
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be rounded to double");
 
@@ -71,6 +71,6 @@ inline float ext_div(float a, float b) {
 // Runs once per unknown, so it always takes the integer path.
 float ext_sub_div(float b, float s, float a);
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_EXTENDED_H_

@@ -13,6 +13,8 @@
 #include "support/gmp_rounding.h"
 #include "support/x87_reference.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -421,3 +423,5 @@ TEST(ExtendedRandom, PortableMatchesSoftAndX87) {
 }
 
 }  // namespace
+
+}  // namespace gauss

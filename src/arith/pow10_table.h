@@ -7,7 +7,7 @@
 
 #include "arith/uint128.h"
 
-namespace arith {
+namespace gauss::arith {
 
 // 10^k exactly, up to the largest power below 2^128; from 10^20 on the
 // high half is nonzero.
@@ -157,6 +157,6 @@ inline constexpr Pow10 kPow10[kPow10Max + 1] = {
     {0xF8EBAD2B84E0D58Cu, 142},  // 1e62
 };
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_POW10_TABLE_H_

@@ -8,7 +8,7 @@
 #include "support/gmp_rounding.h"
 #endif
 
-namespace arith {
+namespace gauss::arith {
 namespace {
 
 #ifdef GAUSS_HAVE_GMP
@@ -69,4 +69,4 @@ TEST(Pow10Table, EntriesAreTheRoundedPowers) {
 #endif
 
 }  // namespace
-}  // namespace arith
+}  // namespace gauss::arith

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace arith {
+namespace gauss::arith {
 
 namespace {
 
@@ -62,4 +62,4 @@ SoftExtended round_pack(bool negative, std::int32_t exp, Uint128 sig, Precision 
   return {Kind::kFinite, negative, exp, m};
 }
 
-}  // namespace arith
+}  // namespace gauss::arith

@@ -9,7 +9,7 @@
 
 #include "arith/uint128.h"
 
-namespace arith {
+namespace gauss::arith {
 
 // An x87-style extended value: a sign, a 64-bit significand and an exponent
 // far wider than the x87's 15 bits.
@@ -42,6 +42,6 @@ enum class Rounding : std::uint8_t { kNearestEven, kTowardZero };
 SoftExtended round_pack(bool negative, std::int32_t exp, Uint128 sig, Precision precision,
                         Rounding rounding);
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_ROUND_PACK_H_

@@ -9,6 +9,8 @@
 
 #include "support/gmp_rounding.h"
 
+namespace gauss {
+
 namespace {
 
 using arith::Precision;
@@ -173,3 +175,5 @@ TEST(RoundPackGmp, NearestEvenIsOneCorrectRounding) {
 #endif  // GAUSS_HAVE_GMP
 
 }  // namespace
+
+}  // namespace gauss

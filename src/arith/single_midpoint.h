@@ -17,7 +17,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace arith {
+namespace gauss::arith {
 
 // True when float(d) is the nearest-even single (overflow to infinity) of
 // round64(exact), for d = round53(exact): d is finite and no midpoint of
@@ -56,6 +56,6 @@ inline bool single_rounding_decides_near(double d) {
   return from_midpoint > 8 && biased >= 1023 - 126 && biased < 1023 + 127;
 }
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_SINGLE_MIDPOINT_H_

@@ -14,6 +14,8 @@
 #include "support/edge_doubles.h"
 #include "support/gmp_rounding.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -67,3 +69,5 @@ TEST(SingleMidpoint, AnswersHoldForTheExactValuesAround) {
 #endif  // GAUSS_HAVE_GMP
 
 }  // namespace
+
+}  // namespace gauss

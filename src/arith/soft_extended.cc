@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace arith {
+namespace gauss::arith {
 
 namespace {
 
@@ -146,4 +146,4 @@ float soft_to_single(const SoftExtended& x, Rounding rounding) {
   return std::bit_cast<float>(sign | magnitude);
 }
 
-}  // namespace arith
+}  // namespace gauss::arith

@@ -10,7 +10,7 @@
 
 #include "arith/round_pack.h"
 
-namespace arith {
+namespace gauss::arith {
 
 // The x87 "real indefinite": the NaN an invalid operation gives.
 inline constexpr SoftExtended kSoftDefaultNaN{SoftExtended::Kind::kNaN, true, 0,
@@ -42,6 +42,6 @@ SoftExtended soft_div(const SoftExtended& x, const SoftExtended& y);
 // Precondition: none.
 float soft_to_single(const SoftExtended& x, Rounding rounding = Rounding::kNearestEven);
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_SOFT_EXTENDED_H_

@@ -9,6 +9,8 @@
 #include "support/bits.h"
 #include "support/gmp_rounding.h"
 
+namespace gauss {
+
 namespace {
 
 using arith::SoftExtended;
@@ -234,3 +236,5 @@ TEST(SoftToSingleGmp, MatchesExactRoundingToSingle) {
 #endif  // GAUSS_HAVE_GMP
 
 }  // namespace
+
+}  // namespace gauss

@@ -11,7 +11,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace arith {
+namespace gauss::arith {
 
 struct Uint128 {
   std::uint64_t hi;  // value = hi * 2^64 + lo
@@ -163,6 +163,6 @@ constexpr DivRem<Uint128> div_rem(Uint128 n, std::uint64_t d) {
   return {{n.hi / d, low.quotient}, low.remainder};
 }
 
-}  // namespace arith
+}  // namespace gauss::arith
 
 #endif  // GAUSS_ARITH_UINT128_H_

@@ -8,6 +8,8 @@
 
 #include "arith/uint128.h"
 
+namespace gauss {
+
 namespace {
 
 using arith::Uint128;
@@ -149,3 +151,5 @@ TEST(Uint128, WideDivisionRecomposes) {
 }
 
 }  // namespace
+
+}  // namespace gauss

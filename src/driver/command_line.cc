@@ -7,7 +7,7 @@
 #include "driver/quoted.h"
 #include "solver/block_kernel.h"
 
-namespace driver {
+namespace gauss::driver {
 
 namespace {
 
@@ -173,4 +173,4 @@ gauss::Options run_options(const CommandLine& line, const Lookup& lookup,
   return options;
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

@@ -12,7 +12,7 @@
 #include "gauss/options.h"
 #include "gauss/start.h"
 
-namespace driver {
+namespace gauss::driver {
 
 struct CommandLine {
   enum class Action {
@@ -44,6 +44,6 @@ std::string usage();
 gauss::Options run_options(const CommandLine& line, const Lookup& lookup,
                            std::vector<std::string>* warnings);
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_COMMAND_LINE_H_

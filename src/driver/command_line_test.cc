@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace gauss {
+
 namespace {
 
 using Action = driver::CommandLine::Action;
@@ -135,3 +137,5 @@ TEST(CommandLine, UsageNamesEveryOption) {
 }
 
 }  // namespace
+
+}  // namespace gauss

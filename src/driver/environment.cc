@@ -7,7 +7,7 @@
 #include "driver/quoted.h"
 #include "solver/block_kernel.h"
 
-namespace driver {
+namespace gauss::driver {
 
 namespace {
 
@@ -79,4 +79,4 @@ gauss::Options options_from_environment(std::vector<std::string>* warnings) {
   return options_from_environment(process_environment(), warnings);
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

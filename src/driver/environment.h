@@ -13,7 +13,7 @@
 
 #include "gauss/options.h"
 
-namespace driver {
+namespace gauss::driver {
 
 // A variable's value, or null where it is unset.
 using Lookup = std::function<const char*(const char* name)>;
@@ -30,6 +30,6 @@ Lookup process_environment();
 // The same from the process's environment.
 gauss::Options options_from_environment(std::vector<std::string>* warnings);
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_ENVIRONMENT_H_

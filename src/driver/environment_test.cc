@@ -8,6 +8,8 @@
 
 #include "solver/block_kernel.h"
 
+namespace gauss {
+
 namespace {
 
 using Mode = gauss::ProgressMode;
@@ -144,3 +146,5 @@ TEST(Environment, EachWarningIsOneLineWhateverTheValue) {
 }
 
 }  // namespace
+
+}  // namespace gauss

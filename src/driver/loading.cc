@@ -6,7 +6,7 @@
 
 #include "store/split_reading.h"
 
-namespace driver {
+namespace gauss::driver {
 
 std::int64_t file_bytes(platform::TextFile& file) {
   return std::max<std::int64_t>(0, file.source().length());
@@ -43,4 +43,4 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {}};
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

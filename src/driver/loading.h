@@ -14,7 +14,7 @@
 #include "platform/thread_pool.h"
 #include "store/system.h"
 
-namespace driver {
+namespace gauss::driver {
 
 struct Loading {
   enum class Status {
@@ -43,6 +43,6 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
 Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPool& pool,
                     platform::Progress& progress);
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_LOADING_H_

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace driver {
+namespace gauss::driver {
 
 std::string quoted(std::string_view value) {
   std::string q = "'";
@@ -19,4 +19,4 @@ std::string quoted(std::string_view value) {
   return q + "'";
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-namespace driver {
+namespace gauss::driver {
 
 // value between single quotes, its control characters escaped as \xHH, so
 // the message stays one line.
 std::string quoted(std::string_view value);
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_QUOTED_H_

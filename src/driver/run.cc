@@ -22,7 +22,7 @@
 #include "store/split_reading.h"
 #include "store/system.h"
 
-namespace driver {
+namespace gauss::driver {
 
 namespace {
 
@@ -185,4 +185,4 @@ int run(platform::Console& console, platform::FileSystem& files, platform::Progr
   return status;
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

@@ -10,7 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/progress.h"
 
-namespace driver {
+namespace gauss::driver {
 
 // Exit statuses of a run: those of the library's.
 using gauss::kCannotOpen;
@@ -34,6 +34,6 @@ using gauss::kOutputFailed;
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
         const gauss::Options& options, const gauss::Start& start = {});
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_RUN_H_

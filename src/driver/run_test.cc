@@ -12,6 +12,8 @@
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::CapturedConsole;
@@ -95,7 +97,7 @@ class Run : public testing::TestWithParam<Setting> {
     return o;
   }
   RunResult run_with(FakeFileSystem& fs, const std::string& typed) const {
-    return ::run_with(fs, typed, options());
+    return gauss::run_with(fs, typed, options());
   }
 };
 
@@ -534,3 +536,5 @@ TEST_P(Run, MemoryRunningOutOutsideTheStoreEndsTheRunWithEarlierOutputFlushed) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -5,7 +5,7 @@
 
 #include "platform/thread_pool.h"
 
-namespace driver {
+namespace gauss::driver {
 
 Settings settle(const gauss::Options& options) {
   if (options.threads < 0 || options.threads > gauss::kMaxThreads) {
@@ -21,4 +21,4 @@ Settings settle(const gauss::Options& options) {
   return {threads, named->kernel};
 }
 
-}  // namespace driver
+}  // namespace gauss::driver

@@ -6,7 +6,7 @@
 #include "gauss/options.h"
 #include "solver/block_kernel.h"
 
-namespace driver {
+namespace gauss::driver {
 
 struct Settings {
   int threads;
@@ -18,6 +18,6 @@ struct Settings {
 // kernel this processor runs.
 Settings settle(const gauss::Options& options);
 
-}  // namespace driver
+}  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_SETTINGS_H_

@@ -6,6 +6,8 @@
 
 #include "platform/thread_pool.h"
 
+namespace gauss {
+
 namespace {
 
 gauss::Options with(int threads, const char* kernel) {
@@ -36,3 +38,5 @@ TEST(Settings, WhatNoRunCanHaveIsAnInvalidArgument) {
 }
 
 }  // namespace
+
+}  // namespace gauss

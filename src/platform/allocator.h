@@ -4,7 +4,7 @@
 #ifndef GAUSS_PLATFORM_ALLOCATOR_H_
 #define GAUSS_PLATFORM_ALLOCATOR_H_
 
-namespace platform {
+namespace gauss::platform {
 
 // Where the host's allocator can be told (glibc): every block of 128 KiB or
 // more is a mapping of its own, given back whole when freed, instead of
@@ -15,6 +15,6 @@ namespace platform {
 // allocator, which a library's callers own.
 void tune_allocator_for_limits();
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_ALLOCATOR_H_

@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-namespace platform {
+namespace gauss::platform {
 
 void tune_allocator_for_limits() {
 #if defined(__GLIBC__)
@@ -17,4 +17,4 @@ void tune_allocator_for_limits() {
 #endif
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

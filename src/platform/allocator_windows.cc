@@ -1,8 +1,8 @@
 #include "platform/allocator.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // Windows limits commit, not address space: its heap needs no setting.
 void tune_allocator_for_limits() {}
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -6,12 +6,12 @@
 
 #include "gauss/streams.h"
 
-namespace platform {
+namespace gauss::platform {
 
 using gauss::ByteSink;
 using gauss::ByteSource;
 using gauss::WriteFailure;
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_BYTE_SOURCE_H_

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool Console::read_word(std::string* word) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -14,7 +14,7 @@
 
 #include "platform/byte_source.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // Thrown by every Console call that writes standard output (flush, and room
 // and write when they flush) at the first write that fails, with the
@@ -89,6 +89,6 @@ std::unique_ptr<ByteSource> standard_input();
 std::unique_ptr<ByteSink> standard_output();
 std::unique_ptr<ByteSink> standard_error();
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_CONSOLE_H_

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::unique_ptr<ByteSink> standard_output() { return std::make_unique<FdSink>(1)
 
 std::unique_ptr<ByteSink> standard_error() { return std::make_unique<FdSink>(2); }
 
-}  // namespace platform
+}  // namespace gauss::platform

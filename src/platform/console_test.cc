@@ -7,6 +7,8 @@
 
 #include "support/memory_source.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::MemorySource;
@@ -164,3 +166,5 @@ TEST(Console, WritesThroughAfterWhatIsPending) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/crlf_sink.h"
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::unique_ptr<ByteSink> standard_error() {
   return std::make_unique<CrlfSink>(std::make_unique<HandleSink>(STD_ERROR_HANDLE));
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace gauss::platform {
 
 CrlfSink::CrlfSink(std::unique_ptr<ByteSink> target)
     : target_(std::move(target)), piece_(kPiece) {}
@@ -37,4 +37,4 @@ void CrlfSink::drain() {
   used_ = 0;
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -10,7 +10,7 @@
 
 #include "platform/byte_source.h"
 
-namespace platform {
+namespace gauss::platform {
 
 class CrlfSink : public ByteSink {
  public:
@@ -33,6 +33,6 @@ class CrlfSink : public ByteSink {
   std::size_t used_ = 0;
 };
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_CRLF_SINK_H_

@@ -9,6 +9,8 @@
 
 #include "support/memory_source.h"
 
+namespace gauss {
+
 namespace {
 
 using platform::CrlfSink;
@@ -99,3 +101,5 @@ TEST(CrlfSink, ReportsItsTargetsFailure) {
 }
 
 }  // namespace
+
+}  // namespace gauss

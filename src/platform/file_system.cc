@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-namespace platform {
+namespace gauss::platform {
 
 std::unique_ptr<TextFile> open_text(FileSystem& files, const std::string& name) {
   std::unique_ptr<ByteSource> source = files.open(name);
@@ -8,4 +8,4 @@ std::unique_ptr<TextFile> open_text(FileSystem& files, const std::string& name) 
   return std::make_unique<TextFile>(std::move(source));
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

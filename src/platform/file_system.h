@@ -9,7 +9,7 @@
 #include "platform/byte_source.h"
 #include "platform/text_file.h"
 
-namespace platform {
+namespace gauss::platform {
 
 class FileSystem {
  public:
@@ -39,6 +39,6 @@ std::unique_ptr<FileSystem> native_file_system();
 // Opens name in text mode; null where it does not open.
 std::unique_ptr<TextFile> open_text(FileSystem& files, const std::string& name);
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_FILE_SYSTEM_H_

@@ -8,7 +8,7 @@
 
 #include "platform/file_system.h"
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ class PosixFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> native_file_system() { return std::make_unique<PosixFileSystem>(); }
 
-}  // namespace platform
+}  // namespace gauss::platform

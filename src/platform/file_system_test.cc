@@ -17,6 +17,8 @@
 #include <windows.h>
 #endif
 
+namespace gauss {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,3 +177,5 @@ TEST_F(NativeFileSystem, RefusesANamedPipe) {
 #endif
 
 }  // namespace
+
+}  // namespace gauss

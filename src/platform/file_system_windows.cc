@@ -9,7 +9,7 @@
 
 #include "platform/file_system.h"
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -172,4 +172,4 @@ class WindowsFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> native_file_system() { return std::make_unique<WindowsFileSystem>(); }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace gauss::platform {
 
 // The size of the huge pages asked for, where the system has them.
 constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
@@ -20,6 +20,6 @@ constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
 // lies within the block).
 bool advise_huge_pages(void* block, std::size_t bytes);
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_HUGE_PAGES_H_

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace gauss::platform {
 
 bool advise_huge_pages(void* block, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
@@ -21,4 +21,4 @@ bool advise_huge_pages(void* block, std::size_t bytes) {
 #endif
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

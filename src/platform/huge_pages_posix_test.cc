@@ -13,6 +13,8 @@
 #include "platform/huge_pages.h"
 #include "support/environment.h"
 
+namespace gauss {
+
 namespace {
 
 using platform::advise_huge_pages;
@@ -95,3 +97,5 @@ TEST(HugePages, LargeBlockIsMadeEligibleWithItsContentsKept) {
 }
 
 }  // namespace
+
+}  // namespace gauss

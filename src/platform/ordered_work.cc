@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace platform {
+namespace gauss::platform {
 
 void run_in_order(ThreadPool& pool, std::int64_t items, int slots, const ItemWork& work,
                   const ItemHandOver& hand_over) {
@@ -71,4 +71,4 @@ void run_in_order(ThreadPool& pool, std::int64_t items, int slots, const ItemWor
   });
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

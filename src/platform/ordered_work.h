@@ -12,7 +12,7 @@
 
 #include "platform/thread_pool.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // What an item of the work is given: its number and its slot, k % slots,
 // which no other item holds from its work's start to its hand-over.
@@ -34,6 +34,6 @@ using ItemHandOver = std::function<bool(std::int64_t item, int slot)>;
 void run_in_order(ThreadPool& pool, std::int64_t items, int slots, const ItemWork& work,
                   const ItemHandOver& hand_over);
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_ORDERED_WORK_H_

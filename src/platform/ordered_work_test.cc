@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace gauss {
+
 namespace {
 
 // Runs items whose work takes random short times, checking the rules as
@@ -152,3 +154,5 @@ TEST(OrderedWork, AThrowEndsTheWorkOnTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace platform {
+namespace gauss::platform {
 
 Progress::Progress(std::unique_ptr<ByteSink> line, Clock clock)
     : line_(std::move(line)), clock_(std::move(clock)) {}
@@ -77,4 +77,4 @@ double steady_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -14,7 +14,7 @@
 #include "gauss/options.h"
 #include "platform/byte_source.h"
 
-namespace platform {
+namespace gauss::platform {
 
 class Progress {
  public:
@@ -73,6 +73,6 @@ double steady_seconds();
 std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode,
                                                   Progress::Clock clock = steady_seconds);
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_PROGRESS_H_

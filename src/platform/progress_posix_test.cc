@@ -11,6 +11,8 @@
 
 #include "platform/progress.h"
 
+namespace gauss {
+
 namespace {
 
 // The bytes waiting on fd.
@@ -83,3 +85,5 @@ TEST(ProgressPosix, ShowsOnAStandardErrorTerminalBesideRedirectedOutput) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -7,6 +7,8 @@
 
 #include "support/memory_source.h"
 
+namespace gauss {
+
 namespace {
 
 struct Line {
@@ -92,3 +94,5 @@ TEST(Progress, WantedByDefaultOnlyForATerminalBesideRedirectedOutput) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/progress.h"
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::unique_ptr<Progress> standard_error_progress(gauss::ProgressMode mode, Prog
   return std::make_unique<Progress>(standard_error(), std::move(clock));
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

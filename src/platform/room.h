@@ -10,7 +10,7 @@
 
 #include "platform/thread_pool.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // Up to `wanted` results of make(), as many as memory allows: where the
 // k-th fails for want of memory, half of the k made are kept, leaving the
@@ -45,6 +45,6 @@ auto make_or_stop_workers(ThreadPool& pool, Make make) -> decltype(make()) {
   return make();
 }
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_ROOM_H_

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+namespace gauss {
+
 namespace {
 
 // A make() whose calls after the first `fit` fail for want of memory.
@@ -63,3 +65,5 @@ TEST(Room, StopsTheWorkersToMakeWhatDoesNotFitBeside) {
 }
 
 }  // namespace
+
+}  // namespace gauss

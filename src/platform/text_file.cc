@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace gauss::platform {
 
 namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
@@ -69,4 +69,4 @@ void TextFile::rewind() {
   }
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

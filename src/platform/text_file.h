@@ -10,7 +10,7 @@
 
 #include "platform/byte_source.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // The text-mode content of raw bytes p[0..n), made in place: carriage
 // returns dropped, the rest cut at the first 0x1A. Returns the content's
@@ -70,6 +70,6 @@ class TextFile {
   std::uint64_t bytes_read_ = 0;
 };
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_TEXT_FILE_H_

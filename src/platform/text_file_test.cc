@@ -6,6 +6,8 @@
 
 #include "support/memory_source.h"
 
+namespace gauss {
+
 namespace {
 
 using platform::TextFile;
@@ -156,3 +158,5 @@ TEST(TextFile, ARewindThatFailsIsAReadError) {
 }
 
 }  // namespace
+
+}  // namespace gauss

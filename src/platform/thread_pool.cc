@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-namespace platform {
+namespace gauss::platform {
 
 int processors_online() {
   const unsigned online = std::thread::hardware_concurrency();
@@ -111,4 +111,4 @@ void ThreadPool::work() {
   }
 }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -18,7 +18,7 @@
 #include "gauss/options.h"
 #include "platform/worker_thread.h"
 
-namespace platform {
+namespace gauss::platform {
 
 // The processors online, from 1 to kMaxThreads: a pool's size where none
 // is asked for.
@@ -80,6 +80,6 @@ class ThreadPool {
   std::atomic<bool> stopping_{false};
 };
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_THREAD_POOL_H_

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace gauss {
+
 namespace {
 
 TEST(ThreadPool, CallsEveryPartExactlyOnce) {
@@ -161,3 +163,5 @@ TEST(ThreadPool, ProcessorsOnlineIsAPoolSize) {
 }
 
 }  // namespace
+
+}  // namespace gauss

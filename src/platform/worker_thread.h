@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace gauss::platform {
 
 class WorkerThread {
  public:
@@ -29,6 +29,6 @@ class WorkerThread {
   std::unique_ptr<Host> host_;
 };
 
-}  // namespace platform
+}  // namespace gauss::platform
 
 #endif  // GAUSS_PLATFORM_WORKER_THREAD_H_

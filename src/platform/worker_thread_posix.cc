@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-namespace platform {
+namespace gauss::platform {
 
 #if !defined(__EMSCRIPTEN__)
 namespace {
@@ -79,4 +79,4 @@ WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<
 
 WorkerThread::~WorkerThread() { pthread_join(host_->id, nullptr); }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-namespace platform {
+namespace gauss::platform {
 
 // Windows reserves a thread's stack without committing it, and no limit on
 // address space applies: the standard thread serves.
@@ -17,4 +17,4 @@ WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<
 
 WorkerThread::~WorkerThread() { host_->thread.join(); }
 
-}  // namespace platform
+}  // namespace gauss::platform

@@ -7,7 +7,7 @@
 #include "arith/pow10_table.h"
 #include "arith/uint128.h"
 
-namespace report {
+namespace gauss::report {
 namespace {
 
 // "00" "01" ... "99": two digits per lookup.
@@ -167,4 +167,4 @@ char* format_d(char* out, std::int64_t v) {
   return put_uint(out, magnitude);
 }
 
-}  // namespace report
+}  // namespace gauss::report

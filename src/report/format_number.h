@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace report {
+namespace gauss::report {
 
 // Room enough for any one conversion below (the longest, "%+f" of the
 // largest single, takes 42 bytes).
@@ -27,6 +27,6 @@ char* format_plus_f(char* out, float v);
 // %d: every int64_t value.
 char* format_d(char* out, std::int64_t v);
 
-}  // namespace report
+}  // namespace gauss::report
 
 #endif  // GAUSS_REPORT_FORMAT_NUMBER_H_

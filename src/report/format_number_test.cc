@@ -22,7 +22,7 @@
 #include "support/bits.h"
 #include "support/environment.h"
 
-namespace report {
+namespace gauss::report {
 namespace {
 
 // Bit patterns of the magnitudes around the 18-digit limit.
@@ -331,4 +331,4 @@ TEST(FormatNumber, ExhaustiveHugeValues) {
 }
 
 }  // namespace
-}  // namespace report
+}  // namespace gauss::report

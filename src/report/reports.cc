@@ -9,7 +9,7 @@
 #include "report/row_printer.h"
 #include "solver/back_substitution.h"
 
-namespace report {
+namespace gauss::report {
 
 namespace {
 
@@ -109,4 +109,4 @@ void print_result(platform::Console& out, const store::System& system, platform:
              });
 }
 
-}  // namespace report
+}  // namespace gauss::report

@@ -8,7 +8,7 @@
 #include "platform/thread_pool.h"
 #include "store/system.h"
 
-namespace report {
+namespace gauss::report {
 
 // The system listing: an empty line, then per equation
 // " %+f*X%d" for each coefficient and " =%f\n" for the right-hand side.
@@ -25,6 +25,6 @@ void print_check(platform::Console& out, const store::System& system, platform::
 // The solution: an empty line, "Result", then "X%d = %f\n" per unknown.
 void print_result(platform::Console& out, const store::System& system, platform::ThreadPool& pool);
 
-}  // namespace report
+}  // namespace gauss::report
 
 #endif  // GAUSS_REPORT_REPORTS_H_

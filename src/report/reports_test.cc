@@ -12,6 +12,8 @@
 #include "support/captured_console.h"
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::CapturedConsole;
@@ -156,3 +158,5 @@ TEST(Reports, EmptySystem) {
 }
 
 }  // namespace
+
+}  // namespace gauss

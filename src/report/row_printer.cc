@@ -8,7 +8,7 @@
 #include "platform/ordered_work.h"
 #include "platform/room.h"
 
-namespace report {
+namespace gauss::report {
 
 namespace {
 
@@ -72,4 +72,4 @@ void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Pr
   out.check_output();
 }
 
-}  // namespace report
+}  // namespace gauss::report

@@ -13,7 +13,7 @@
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 
-namespace report {
+namespace gauss::report {
 
 // Formats row i at out and returns the end of what it wrote.
 using RowFormat = std::function<char*(std::int64_t i, char* out)>;
@@ -27,6 +27,6 @@ using RowFormat = std::function<char*(std::int64_t i, char* out)>;
 void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Progress& progress,
                 std::int64_t rows, std::size_t row_room, const RowFormat& format);
 
-}  // namespace report
+}  // namespace gauss::report
 
 #endif  // GAUSS_REPORT_ROW_PRINTER_H_

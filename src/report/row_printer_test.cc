@@ -11,6 +11,8 @@
 #include "support/captured_console.h"
 #include "support/memory_source.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::CapturedConsole;
@@ -150,3 +152,5 @@ TEST(RowPrinter, AThrowingRowLeavesTheGroupsBeforeIt) {
 }
 
 }  // namespace
+
+}  // namespace gauss

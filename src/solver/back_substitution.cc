@@ -2,7 +2,7 @@
 
 #include "arith/extended.h"
 
-namespace solver {
+namespace gauss::solver {
 
 float left_side(const float* row, const float* x, std::int64_t from, std::int64_t n) {
   float s = 0.0f;
@@ -20,4 +20,4 @@ void back_substitute(store::System& system) {
   }
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

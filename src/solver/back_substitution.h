@@ -7,7 +7,7 @@
 
 #include "store/system.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // The running sum s = row[j]*x[j] + s for j from `from` to n-1, from s = 0,
 // each step evaluated in extended precision and rounded to a single.
@@ -19,6 +19,6 @@ float left_side(const float* row, const float* x, std::int64_t from, std::int64_
 // and relies on it).
 void back_substitute(store::System& system);
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_BACK_SUBSTITUTION_H_

@@ -4,7 +4,7 @@
 
 #include "arith/extended.h"
 
-namespace solver {
+namespace gauss::solver {
 
 void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                          std::int64_t to) {
@@ -68,4 +68,4 @@ const NamedKernel* find_kernel(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

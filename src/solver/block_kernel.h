@@ -17,7 +17,7 @@
 
 #include "arith/extended.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // Pivot equations of a panel, widened to double once: pivot p's entry in
 // column j is values[p * stride + j]. finite tells whether every entry the
@@ -88,6 +88,6 @@ std::span<const NamedKernel> available_kernels();
 // The kernel of that name where this processor runs it, else null.
 const NamedKernel* find_kernel(std::string_view name);
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_BLOCK_KERNEL_H_

@@ -12,7 +12,7 @@
 
 #define GAUSS_AVX2 __attribute__((target("avx2,fma")))
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -134,6 +134,6 @@ void update_block_avx2(const RowGroup& group, const PanelRows& panel, std::int64
   lanes::by_group_size<Avx2>(group, panel, from, to);
 }
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif

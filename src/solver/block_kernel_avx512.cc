@@ -29,7 +29,7 @@
 
 #define GAUSS_AVX512 __attribute__((target("avx512f,avx512dq")))
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -172,6 +172,6 @@ void update_block_avx512(const RowGroup& group, const PanelRows& panel, std::int
   lanes::by_group_size<Avx512>(group, panel, from, to);
 }
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif

@@ -52,7 +52,7 @@
 
 #include "solver/block_kernel.h"
 
-namespace solver::lanes {
+namespace gauss::solver::lanes {
 
 constexpr std::uint64_t kKeep = 0x7FFFFFFF1FFFFFFFu;
 constexpr std::uint64_t kMidpoint = 0x10000000u;
@@ -272,6 +272,6 @@ void by_group_size(const RowGroup& group, const PanelRows& panel, std::int64_t f
   }
 }
 
-}  // namespace solver::lanes
+}  // namespace gauss::solver::lanes
 
 #endif  // GAUSS_SOLVER_BLOCK_KERNEL_LANES_H_

@@ -17,6 +17,8 @@
 #include "support/edge_doubles.h"
 #include "support/x87_reference.h"
 
+namespace gauss {
+
 namespace {
 
 using solver::lanes::fold_lane;
@@ -160,3 +162,5 @@ TEST(BlockKernelLanes, SubnormalResultsAgainstTheX87) {
 #endif
 
 }  // namespace
+
+}  // namespace gauss

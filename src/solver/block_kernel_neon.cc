@@ -7,7 +7,7 @@
 
 #include "solver/block_kernel_lanes.h"
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -121,6 +121,6 @@ void update_block_neon(const RowGroup& group, const PanelRows& panel, std::int64
   lanes::by_group_size<Neon>(group, panel, from, to);
 }
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif

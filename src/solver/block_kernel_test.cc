@@ -24,6 +24,8 @@
 #include "support/bits.h"
 #include "support/random_singles.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -479,3 +481,5 @@ TEST(BlockKernel, InfinitiesAndNaNs) {
 }
 
 }  // namespace
+
+}  // namespace gauss

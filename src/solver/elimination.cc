@@ -13,7 +13,7 @@
 #include "platform/room.h"
 #include "solver/panel_update.h"
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -244,4 +244,4 @@ bool eliminate(store::System& system, platform::ThreadPool& pool, BlockKernel ke
   return stopped.load(std::memory_order_relaxed) == panel_count;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

@@ -9,7 +9,7 @@
 #include "solver/block_kernel.h"
 #include "store/system.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // How elimination cuts its work: the pivots of a panel, applied at once to
 // the equations below it, and the columns of a tile, the part of a panel's
@@ -42,6 +42,6 @@ bool eliminate(store::System& system, platform::ThreadPool& pool,
                BlockKernel kernel, platform::Progress* progress = nullptr,
                Blocking blocking = {});
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_ELIMINATION_H_

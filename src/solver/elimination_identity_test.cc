@@ -22,6 +22,8 @@
 #include "support/solver_settings.h"
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -482,3 +484,5 @@ TEST(EliminationIdentity, ZeroPivotAtFirstMiddleAndLastStep) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -11,6 +11,8 @@
 #include "support/solver_settings.h"
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -135,3 +137,5 @@ TEST(Solver, AFailingPartEndsTheElimination) {
 }
 
 }  // namespace
+
+}  // namespace gauss

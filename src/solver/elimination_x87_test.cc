@@ -14,6 +14,8 @@
 #include "support/store_fixture.h"
 #include "support/x87_solver.h"
 
+namespace gauss {
+
 #ifdef GAUSS_HAVE_X87
 
 namespace {
@@ -77,3 +79,5 @@ TEST(EliminationX87, RandomSystemsMatchBitForBit) {
 }  // namespace
 
 #endif
+
+}  // namespace gauss

@@ -1,6 +1,6 @@
 #include "solver/head_steps.h"
 
-namespace solver {
+namespace gauss::solver {
 
 HeadKernel head_steps_for(BlockKernel kernel) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,4 +18,4 @@ HeadKernel head_steps_for(BlockKernel kernel) {
   return nullptr;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

@@ -23,7 +23,7 @@
 
 #include "solver/block_kernel.h"
 
-namespace solver {
+namespace gauss::solver {
 
 constexpr int kHeadSteps = 16;
 
@@ -65,6 +65,6 @@ bool take_head_steps_avx2(const HeadGroup& group, const HeadPivots& pivots);
 bool take_head_steps_neon(const HeadGroup& group, const HeadPivots& pivots);
 #endif
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_HEAD_STEPS_H_

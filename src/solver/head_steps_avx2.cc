@@ -11,7 +11,7 @@
 
 #define GAUSS_AVX2 __attribute__((target("avx2,fma")))
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -137,6 +137,6 @@ GAUSS_AVX2 bool take_head_steps_avx2(const HeadGroup& group, const HeadPivots& p
   return take_with<lanes::Test::kResidue>(group, pivots) == Verdict::kTaken;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif

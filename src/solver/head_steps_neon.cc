@@ -9,7 +9,7 @@
 
 #include "solver/block_kernel_lanes.h"
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -147,6 +147,6 @@ bool take_head_steps_neon(const HeadGroup& group, const HeadPivots& pivots) {
   return true;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif

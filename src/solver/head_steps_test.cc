@@ -22,6 +22,8 @@
 #include "support/random_singles.h"
 #include "support/x87_reference.h"
 
+namespace gauss {
+
 namespace {
 
 using solver::kGroupRows;
@@ -320,3 +322,5 @@ TEST(HeadSteps, AnyValuesGiveX87BitsOrNothing) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -9,7 +9,7 @@
 #include "solver/head_steps.h"
 #include "solver/update_kernel.h"
 
-namespace solver {
+namespace gauss::solver {
 
 namespace {
 
@@ -323,4 +323,4 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
   }
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

@@ -22,7 +22,7 @@
 #include "solver/zero_steps.h"
 #include "store/system.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // A tile of the widened panel, [from, to) of its applied pivots' rows.
 struct TileFacts {
@@ -114,6 +114,6 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
                      const TileFacts* tiles, TrailingRow* taking,
                      const std::function<void(std::int64_t)>& ready);
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_PANEL_UPDATE_H_

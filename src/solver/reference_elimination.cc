@@ -5,7 +5,7 @@
 #include "arith/extended.h"
 #include "solver/update_kernel.h"
 
-namespace solver {
+namespace gauss::solver {
 
 bool eliminate_reference(store::System& system) {
   const std::int64_t n = system.n();
@@ -24,4 +24,4 @@ bool eliminate_reference(store::System& system) {
   return true;
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

@@ -5,11 +5,11 @@
 
 #include "store/system.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // What eliminate does, pivot by pivot and equation by equation, one thread.
 bool eliminate_reference(store::System& system);
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_REFERENCE_ELIMINATION_H_

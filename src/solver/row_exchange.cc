@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace solver {
+namespace gauss::solver {
 
 void exchange_rows(store::System& system) {
   const std::int64_t n = system.n();
@@ -22,4 +22,4 @@ void exchange_rows(store::System& system) {
   }
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

@@ -5,7 +5,7 @@
 
 #include "store/system.h"
 
-namespace solver {
+namespace gauss::solver {
 
 // For each i in turn whose a[i][i] is zero, exchanges equation i with the
 // first equation j (searched from 0, j != i) that has both a[j][i] and
@@ -13,6 +13,6 @@ namespace solver {
 // recomputed; x is not touched.
 void exchange_rows(store::System& system);
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_ROW_EXCHANGE_H_

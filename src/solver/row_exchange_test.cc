@@ -7,6 +7,8 @@
 
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::Rows;
@@ -58,3 +60,5 @@ TEST(RowExchange, NaNIsNotZero) {
 }
 
 }  // namespace
+
+}  // namespace gauss

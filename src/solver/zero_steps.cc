@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace solver {
+namespace gauss::solver {
 
 bool all_keep_their_bits(const float* row, std::int64_t from, std::int64_t to) {
   bool keep = true;
@@ -33,4 +33,4 @@ void RowFacts::look(const float* row, std::int64_t from, std::int64_t to) {
   changing_ = {from, to};
 }
 
-}  // namespace solver
+}  // namespace gauss::solver

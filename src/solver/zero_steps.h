@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace solver {
+namespace gauss::solver {
 
 // Whether v keeps its bits through a step that subtracts a zero.
 inline bool keeps_its_bits(float v) {
@@ -73,6 +73,6 @@ class RowFacts {
   Columns nonzero_;   // outside: +0
 };
 
-}  // namespace solver
+}  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_ZERO_STEPS_H_

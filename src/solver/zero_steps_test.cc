@@ -15,6 +15,8 @@
 #include "support/bits.h"
 #include "support/x87_reference.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -111,3 +113,5 @@ TEST(ZeroSteps, FactsOfAnEquation) {
 }
 
 }  // namespace
+
+}  // namespace gauss

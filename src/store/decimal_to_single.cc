@@ -7,7 +7,7 @@
 #include "arith/single_midpoint.h"
 #include "arith/soft_extended.h"
 
-namespace store {
+namespace gauss::store {
 
 namespace {
 
@@ -78,4 +78,4 @@ float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10)
                                          : arith::Rounding::kNearestEven);
 }
 
-}  // namespace store
+}  // namespace gauss::store

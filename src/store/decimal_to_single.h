@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace store {
+namespace gauss::store {
 
 // The single for (negative ? -1 : 1) * digits * 10^exp10.
 // Precondition: digits < 10^18 (at most 18 significant digits); exp10 is any
@@ -17,6 +17,6 @@ namespace store {
 // from 2^128 up an infinity, below 2^-149 a zero, both of the sign.
 float decimal_to_single(bool negative, std::uint64_t digits, std::int64_t exp10);
 
-}  // namespace store
+}  // namespace gauss::store
 
 #endif  // GAUSS_STORE_DECIMAL_TO_SINGLE_H_

@@ -7,7 +7,7 @@
 
 #include "support/bits.h"
 
-namespace store {
+namespace gauss::store {
 namespace {
 
 using testing_support::bits;
@@ -85,4 +85,4 @@ TEST(DecimalToSingle, SignFlipsOnlyTheSignBit) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace gauss::store

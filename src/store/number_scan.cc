@@ -9,7 +9,7 @@
 #include "arith/pow10_table.h"
 #include "store/decimal_to_single.h"
 
-namespace store {
+namespace gauss::store {
 
 namespace {
 
@@ -313,4 +313,4 @@ Scan scan_number(platform::TextFile& in_file, float* out) {
   return Scan::kNumber;
 }
 
-}  // namespace store
+}  // namespace gauss::store

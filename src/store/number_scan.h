@@ -4,7 +4,7 @@
 
 #include "platform/text_file.h"
 
-namespace store {
+namespace gauss::store {
 
 // The white space between numbers: blank, tab, line feed, vertical tab,
 // form feed.
@@ -24,6 +24,6 @@ enum class Scan {
 // nothing unless it returns kNumber.
 Scan scan_number(platform::TextFile& in, float* out);
 
-}  // namespace store
+}  // namespace gauss::store
 
 #endif  // GAUSS_STORE_NUMBER_SCAN_H_

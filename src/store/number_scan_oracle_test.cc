@@ -21,7 +21,7 @@
 #include "support/gmp_rounding.h"
 #include "support/memory_source.h"
 
-namespace store {
+namespace gauss::store {
 namespace {
 
 using testing_support::bits;
@@ -365,4 +365,4 @@ TEST(ScanNumberCorpus, EveryStringFollowsTheRules) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace gauss::store

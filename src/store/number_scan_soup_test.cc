@@ -11,7 +11,7 @@
 #include "support/bits.h"
 #include "support/memory_source.h"
 
-namespace store {
+namespace gauss::store {
 namespace {
 
 using testing_support::bits;
@@ -125,4 +125,4 @@ TEST(NumberScanSoup, AgreesWithAPlainReadingAtEveryBlockSize) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace gauss::store

@@ -9,7 +9,7 @@
 #include "support/bits.h"
 #include "support/memory_source.h"
 
-namespace store {
+namespace gauss::store {
 namespace {
 
 using testing_support::bits;
@@ -309,4 +309,4 @@ TEST(ScanNumber, HugeMantissasAndExponents) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace gauss::store

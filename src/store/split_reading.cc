@@ -11,7 +11,7 @@
 #include "store/number_scan.h"
 #include "store/system_file.h"
 
-namespace store {
+namespace gauss::store {
 
 namespace {
 
@@ -396,4 +396,4 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
   return !error;
 }
 
-}  // namespace store
+}  // namespace gauss::store

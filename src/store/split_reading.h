@@ -16,7 +16,7 @@
 #include "platform/thread_pool.h"
 #include "store/system.h"
 
-namespace store {
+namespace gauss::store {
 
 // The most the buffers of a count or a reading take, whatever the threads.
 constexpr std::size_t kMaxMemory = std::size_t{64} << 20;
@@ -48,6 +48,6 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
                                platform::Progress& progress, std::size_t chunk = kReadChunk);
 
-}  // namespace store
+}  // namespace gauss::store
 
 #endif  // GAUSS_STORE_SPLIT_READING_H_

@@ -15,7 +15,7 @@
 #include "support/memory_source.h"
 #include "support/store_fixture.h"
 
-namespace store {
+namespace gauss::store {
 namespace {
 
 using testing_support::text_file;
@@ -293,4 +293,4 @@ TEST(SplitReading, AReadErrorIsTheOutcomeOfTheCountAndTheReading) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace gauss::store

@@ -6,7 +6,7 @@
 
 #include "platform/huge_pages.h"
 
-namespace store {
+namespace gauss::store {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::optional<System> allocate_system(std::int64_t n) {
   return s;
 }
 
-}  // namespace store
+}  // namespace gauss::store

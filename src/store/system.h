@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace store {
+namespace gauss::store {
 
 // The most equations the store takes: the old program sized each block in
 // a 16-bit byte count, four bytes an entry.
@@ -61,6 +61,6 @@ class System {
 // Precondition: n >= 0.
 std::optional<System> allocate_system(std::int64_t n);
 
-}  // namespace store
+}  // namespace gauss::store
 
 #endif  // GAUSS_STORE_SYSTEM_H_

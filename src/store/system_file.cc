@@ -2,7 +2,7 @@
 
 #include "store/number_scan.h"
 
-namespace store {
+namespace gauss::store {
 
 std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf) {
   if (n == 0) return 0;
@@ -56,4 +56,4 @@ bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
   return !in.error();
 }
 
-}  // namespace store
+}  // namespace gauss::store

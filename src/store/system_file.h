@@ -12,7 +12,7 @@
 #include "platform/text_file.h"
 #include "store/system.h"
 
-namespace store {
+namespace gauss::store {
 
 // Reads in to its end and returns its number of non-empty lines: a line
 // counts if it holds any character before its line feed or the end. Counted
@@ -42,6 +42,6 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 [[nodiscard]] bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
                                 platform::Progress* progress = nullptr);
 
-}  // namespace store
+}  // namespace gauss::store
 
 #endif  // GAUSS_STORE_SYSTEM_FILE_H_

@@ -4,6 +4,8 @@
 
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::load;
@@ -99,3 +101,5 @@ TEST(SystemFile, AReadThatFailsIsTheOutcome) {
 }
 
 }  // namespace
+
+}  // namespace gauss

@@ -8,6 +8,8 @@
 #include "support/bits.h"
 #include "support/store_fixture.h"
 
+namespace gauss {
+
 namespace {
 
 using testing_support::bits;
@@ -78,3 +80,5 @@ TEST(System, MovingHandsTheEntriesOver) {
 }
 
 }  // namespace
+
+}  // namespace gauss

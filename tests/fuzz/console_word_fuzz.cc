@@ -26,7 +26,7 @@ std::vector<std::string> split(const std::string& typed) {
     std::string word;
     while (p < typed.size() && !is_space(typed[p]) && typed[p] != '\0') word += typed[p++];
     if (p < typed.size() && typed[p] == '\0') ++p;
-    words.push_back(word.substr(0, platform::Console::kMaxWord));
+    words.push_back(word.substr(0, gauss::platform::Console::kMaxWord));
   }
 }
 
@@ -35,9 +35,9 @@ std::vector<std::string> split(const std::string& typed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string typed(reinterpret_cast<const char*>(data) + 1, size - 1);
-  testing_support::MemorySource in(typed, fuzz::chunk_of(data[0]));
-  testing_support::StringSink out;
-  platform::Console console(&in, &out);
+  gauss::testing_support::MemorySource in(typed, fuzz::chunk_of(data[0]));
+  gauss::testing_support::StringSink out;
+  gauss::platform::Console console(&in, &out);
 
   const std::vector<std::string> expected = split(typed);
   std::string word = "before";

@@ -73,7 +73,7 @@ Expected read_number(const std::string& s, std::size_t p) {
   for (std::size_t k = 0; k < kept; ++k) value = value * 10 + static_cast<unsigned>(significant[k] - '0');
   const std::int64_t exp10 =
       written - fraction_digits + static_cast<std::int64_t>(significant.size() - kept);
-  return {p, true, std::bit_cast<std::uint32_t>(store::decimal_to_single(negative, value, exp10))};
+  return {p, true, std::bit_cast<std::uint32_t>(gauss::store::decimal_to_single(negative, value, exp10))};
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string content = fuzz::text_mode(bytes);
-  platform::TextFile in(std::make_unique<testing_support::MemorySource>(bytes, fuzz::chunk_of(data[0])));
+  gauss::platform::TextFile in(std::make_unique<gauss::testing_support::MemorySource>(bytes, fuzz::chunk_of(data[0])));
 
   std::size_t p = 0;
   // Each read that stores nothing and takes nothing but white space is
@@ -93,16 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (after_space < content.size() && is_space(content[after_space])) ++after_space;
     stuck = !e.stored && e.end == after_space;
     float got = 0;
-    FUZZ_CHECK((store::scan_number(in, &got) == store::Scan::kNumber) == e.stored);
+    FUZZ_CHECK((gauss::store::scan_number(in, &got) == gauss::store::Scan::kNumber) == e.stored);
     if (e.stored) FUZZ_CHECK(std::bit_cast<std::uint32_t>(got) == e.bits);
     p = e.end;
     const int next = p < content.size() ? static_cast<unsigned char>(content[p]) : -1;
-    FUZZ_CHECK(testing_support::next_char(in) == next);
+    FUZZ_CHECK(gauss::testing_support::next_char(in) == next);
   }
   // Stuck at a character that cannot begin a number, or at the end.
   float unused;
-  FUZZ_CHECK(store::scan_number(in, &unused) ==
-             (p < content.size() ? store::Scan::kStuck : store::Scan::kEnd));
-  FUZZ_CHECK(testing_support::rest_of(in) == content.substr(p));
+  FUZZ_CHECK(gauss::store::scan_number(in, &unused) ==
+             (p < content.size() ? gauss::store::Scan::kStuck : gauss::store::Scan::kEnd));
+  FUZZ_CHECK(gauss::testing_support::rest_of(in) == content.substr(p));
   return 0;
 }

@@ -22,13 +22,13 @@ constexpr std::int64_t kMostEquations = 12;  // keeps each run short
 
 // The file "sys": its first version for the first opening, its second for
 // any later one.
-class TwoVersions : public platform::FileSystem {
+class TwoVersions : public gauss::platform::FileSystem {
  public:
   TwoVersions(std::string first, std::string second, std::size_t chunk)
       : first_(std::move(first)), second_(std::move(second)), chunk_(chunk) {}
-  std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
+  std::unique_ptr<gauss::platform::ByteSource> open(const std::string& name) override {
     if (name != "sys") return nullptr;
-    return std::make_unique<testing_support::MemorySource>(openings_++ ? second_ : first_, chunk_);
+    return std::make_unique<gauss::testing_support::MemorySource>(openings_++ ? second_ : first_, chunk_);
   }
 
  private:
@@ -103,8 +103,8 @@ bool take_listing(Reader& r, std::int64_t n) {
 bool well_formed(std::string_view output, std::int64_t n, int status) {
   Reader r(output);
   if (!r.take(std::string(25, '\n') + "\nInput filename: ") || !take_listing(r, n)) return false;
-  if (status == driver::kNoSolution) return r.take("\nSolution is not exist.\n") && r.done();
-  if (status != driver::kCompleted || !take_listing(r, n) || !take_listing(r, n) || !r.take("\n")) {
+  if (status == gauss::driver::kNoSolution) return r.take("\nSolution is not exist.\n") && r.done();
+  if (status != gauss::driver::kCompleted || !take_listing(r, n) || !take_listing(r, n) || !r.take("\n")) {
     return false;
   }
   for (std::int64_t i = 0; i < n; ++i) {
@@ -138,24 +138,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.kernel = data[0] & 1 ? "scalar" : "auto";
   options.threads = 1 + data[1] % 4;
   TwoVersions files(first, second, chunk);
-  testing_support::MemorySource typed("sys\n");
-  testing_support::StringSink out;
-  testing_support::StringSink err;
-  platform::Console console(&typed, &out, &err);
-  platform::Progress unshown;
-  const int status = driver::run(console, files, unshown, options);
-  FUZZ_CHECK(status == driver::kCompleted || status == driver::kNoSolution);
+  gauss::testing_support::MemorySource typed("sys\n");
+  gauss::testing_support::StringSink out;
+  gauss::testing_support::StringSink err;
+  gauss::platform::Console console(&typed, &out, &err);
+  gauss::platform::Progress unshown;
+  const int status = gauss::driver::run(console, files, unshown, options);
+  FUZZ_CHECK(status == gauss::driver::kCompleted || status == gauss::driver::kNoSolution);
   FUZZ_CHECK(well_formed(out.text, n, status));
   FUZZ_CHECK(err.text.empty());
 
   // The same run into an output with room for only part of it.
   const std::size_t room = out.text.size() * data[1] / 256;
   TwoVersions again(first, second, chunk);
-  testing_support::MemorySource typed_again("sys\n");
-  testing_support::FailingSink cut(room);
-  testing_support::StringSink cut_err;
-  platform::Console cut_console(&typed_again, &cut, &cut_err);
-  FUZZ_CHECK(driver::run(cut_console, again, unshown, options) == driver::kOutputFailed);
+  gauss::testing_support::MemorySource typed_again("sys\n");
+  gauss::testing_support::FailingSink cut(room);
+  gauss::testing_support::StringSink cut_err;
+  gauss::platform::Console cut_console(&typed_again, &cut, &cut_err);
+  FUZZ_CHECK(gauss::driver::run(cut_console, again, unshown, options) == gauss::driver::kOutputFailed);
   FUZZ_CHECK(cut.text == out.text.substr(0, room));
   FUZZ_CHECK(cut.late_writes == 0);
   FUZZ_CHECK(cut_err.text == "gauss: cannot write standard output: No space left on device\n");

@@ -6,11 +6,11 @@
 #include <bit>
 #include <cstdint>
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 inline float single(std::uint32_t u) { return std::bit_cast<float>(u); }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_BITS_H_

@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "support/memory_source.h"
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 class CapturedConsole {
  public:
@@ -32,6 +32,6 @@ class CapturedConsole {
   platform::Console console_;
 };
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_CAPTURED_CONSOLE_H_

@@ -14,7 +14,7 @@
 #include <optional>
 #include <span>
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 struct EdgeDouble {
   const char* what;
@@ -93,6 +93,6 @@ inline std::span<const EdgeDouble> edge_doubles() {
   return table;
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_EDGE_DOUBLES_H_

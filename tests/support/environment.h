@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // On Windows an empty value clears the variable.
 inline void set_environment(const char* name, const char* value) {
@@ -49,6 +49,6 @@ inline std::string corpus_dir(const char* built_in) {
   return v != nullptr && v[0] != '\0' ? v : built_in;
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_ENVIRONMENT_H_

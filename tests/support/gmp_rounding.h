@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // An owned mpq_t with the few operations the references need.
 class Q {
@@ -136,7 +136,7 @@ inline std::uint32_t round_single_bits(const Q& q) {
   return sign | std::bit_cast<std::uint32_t>(static_cast<float>(v));  // exact
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_HAVE_GMP
 #endif  // GAUSS_TESTS_SUPPORT_GMP_ROUNDING_H_

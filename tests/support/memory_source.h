@@ -13,7 +13,7 @@
 #include "platform/byte_source.h"
 #include "platform/text_file.h"
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // Serves a string, at most chunk bytes per read, so tests can put block
 // boundaries anywhere. Like a file on disk, it also reads at offsets.
@@ -115,6 +115,6 @@ class WritesSink : public platform::ByteSink {
   std::vector<std::string>* writes_;
 };
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_MEMORY_SOURCE_H_

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 class RandomSingles {
  public:
@@ -64,6 +64,6 @@ class RandomSingles {
   std::mt19937_64 rng_;
 };
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_RANDOM_SINGLES_H_

@@ -11,7 +11,7 @@
 #include "gauss/options.h"
 #include "solver/block_kernel.h"
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // Many threads: every processor, and at least four, so that parts are
 // always shared out even on a small machine.
@@ -56,6 +56,6 @@ inline std::string label(const gauss::Options& o) {
   return o.kernel + ", " + std::to_string(o.threads) + " threads";
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_SOLVER_SETTINGS_H_

@@ -16,7 +16,7 @@
 #include "support/bits.h"
 #include "support/memory_source.h"
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // A system that must allocate; a test that cannot have it cannot go on.
 inline store::System allocated(std::int64_t n) {
@@ -67,6 +67,6 @@ struct SystemCase {
   std::vector<float> b;
 };
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif  // GAUSS_TESTS_SUPPORT_STORE_FIXTURE_H_

@@ -14,7 +14,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define GAUSS_HAVE_X87 1
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 // a - b*m
 inline float x87_sub_mul(float a, float b, float m) {
@@ -44,7 +44,7 @@ inline float x87_sub_div(float b, float s, float a) {
   return r;
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif
 #endif  // GAUSS_TESTS_SUPPORT_X87_REFERENCE_H_

@@ -10,7 +10,7 @@
 
 #ifdef GAUSS_HAVE_X87
 
-namespace testing_support {
+namespace gauss::testing_support {
 
 using X87Rows = std::vector<std::vector<float>>;
 
@@ -39,7 +39,7 @@ inline std::vector<float> x87_back_substitute(const X87Rows& a, const std::vecto
   return x;
 }
 
-}  // namespace testing_support
+}  // namespace gauss::testing_support
 
 #endif
 #endif  // GAUSS_TESTS_SUPPORT_X87_SOLVER_H_
