@@ -180,6 +180,67 @@ TEST(ExtendedTrap, NearMidpointsADoubleCannotTell) {
   }
 }
 
+// A double on a midpoint only because it was rounded, while the sum the
+// x87 forms is exact in 64 bits: with a = 2 and b*m = -(k 2^-23 + s 2^-52),
+// k odd and s = +-1, a - b*m = 2 + k 2^-23 + s 2^-52 needs 54 bits, and its
+// double ties to the midpoint 2 + k 2^-23 of two singles; the x87 keeps
+// the 2^-52 and rounds away from the midpoint, up for s = 1 and down for
+// s = -1, one of which is not the midpoint's tie to even. Its mirror image,
+// 2 + b*m = 2 - k 2^-23 - s 2^-52, lies below 2 and is exact in double: a
+// test of exactness on the wrong sum passes it. The same for a*x + s with
+// a*x = +(k 2^-23 + s 2^-52) and s = 2, and for the negated forms.
+//
+// b*m = (k 2^29 + s) 2^-52 is a product of two singles where k 2^29 + s
+// factors into two integers below 2^24: for an odd u, v = s / u modulo
+// 2^29, kept where it is below 2^24 and the quotient k is odd.
+struct OffMidpoint {
+  float b, m;
+  int s;
+  std::uint64_t k;
+};
+
+std::vector<OffMidpoint> off_midpoint_products(int s, int count) {
+  std::vector<OffMidpoint> found;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 29) - 1;
+  for (std::uint64_t u = (1u << 23) + 1; static_cast<int>(found.size()) < count; u += 2) {
+    std::uint64_t inverse = u;  // Newton's iteration for 1 / u modulo 2^29
+    for (int i = 0; i < 5; ++i) inverse = inverse * (2 - u * inverse) & kMask;
+    const std::uint64_t v = s > 0 ? inverse : (0 - inverse) & kMask;
+    if (v >= (1u << 24) || v == 0) continue;
+    const std::uint64_t k = (u * v - static_cast<std::uint64_t>(s)) >> 29;
+    if (k % 2 == 0) continue;
+    found.push_back({std::ldexp(static_cast<float>(u), -26),
+                     std::ldexp(static_cast<float>(v), -26), s, k});
+  }
+  return found;
+}
+
+TEST(ExtendedTrap, ExactSumsOfTheOtherSignAreNoShortcut) {
+  // The case a search among solver-like triples never met.
+  EXPECT_EQ(expect_every_route(Form::kSubMul, 2.0f, 1.5398784875869751f, -0.013160428032279015f,
+                               0x40014C07u),
+            0x40014C07u);
+  int ties_the_other_way = 0;
+  for (const int s : {1, -1}) {
+    for (const OffMidpoint& c : off_midpoint_products(s, 12)) {
+      SCOPED_TRACE(testing::Message() << std::hex << bits(c.b) << " " << bits(c.m) << " s " << s);
+      const double midpoint = 2.0 + std::ldexp(static_cast<double>(c.k), -23);
+      ASSERT_EQ(static_cast<double>(c.b) * c.m, midpoint - 2.0 + std::ldexp(s, -52));
+      // The x87 keeps the 2^-52: up for s = 1, down for s = -1.
+      const float away = static_cast<float>(midpoint + std::ldexp(s, -23));  // exact
+      ties_the_other_way += bits(static_cast<float>(midpoint)) != bits(away);
+      expect_every_route(Form::kSubMul, 2.0f, c.b, -c.m, bits(away));
+      expect_every_route(Form::kSubMul, -2.0f, c.b, c.m, bits(-away));
+      expect_every_route(Form::kSubMul, 2.0f, -c.b, c.m, bits(away));
+      expect_every_route(Form::kMulAdd, c.b, c.m, 2.0f, bits(away));
+      expect_every_route(Form::kMulAdd, -c.b, c.m, -2.0f, bits(-away));
+    }
+  }
+  // Ties to even go both ways among the cases, so a shortcut shows in either.
+  EXPECT_GT(ties_the_other_way, 0);
+  EXPECT_LT(ties_the_other_way, 24);
+}
+
 // A quotient of singles that is exactly a midpoint ties to even in both
 // roundings; one that is not stays clear of every midpoint.
 TEST(ExtendedTrap, QuotientsOnMidpointsTieToEven) {
