@@ -33,7 +33,11 @@ def main():
     x = solve(A, B)
     # float() of a dyadic rational within the single range is exact.
     want = "gauss %s\n" % version + "".join("x%d = %.9g\n" % (j, float(v)) for j, v in enumerate(x))
-    got = subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout.decode()
+    try:
+        got = subprocess.run(command, stdout=subprocess.PIPE, check=True, timeout=120).stdout.decode()
+    except subprocess.TimeoutExpired:
+        print("FAILED: %s still runs after 120 s" % " ".join(command))
+        return 1
     got = got.replace("\r\n", "\n")
     if got != want:
         print("expected:\n%sgot:\n%s" % (want, got))
