@@ -1,6 +1,14 @@
 # The Debian packages, made by CPack's DEB generator: gauss (the program, its manual page gzipped
 # as Debian keeps manual pages, its copyright file) and gauss-dev (the static library, its headers,
 # the CMake package and the pkg-config file), both of the project's one version.
+# Who answers for the packages: their Maintainer field and the changelog's signature.
+set(GAUSS_DEBIAN_MAINTAINER "gauss developers <maintainers@gauss.example.org>" CACHE STRING
+  "The Debian packages' maintainer, as Name <address>")
+# Debian wants a name and an address whose host is a domain name.
+if(NOT GAUSS_DEBIAN_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+>$")
+  message(FATAL_ERROR "GAUSS_DEBIAN_MAINTAINER is \"${GAUSS_DEBIAN_MAINTAINER}\": it takes "
+    "Name <user@host.domain>")
+endif()
 if(GAUSS_DEBIAN)
   find_program(GAUSS_GZIP gzip REQUIRED)
   # -n: no name or time stamp inside, so the same page gives the same bytes.
@@ -15,7 +23,7 @@ if(GAUSS_DEBIAN)
   file(WRITE ${CMAKE_BINARY_DIR}/debian/changelog
     "gauss (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
     "  * Release ${PROJECT_VERSION}.\n\n"
-    " -- gauss developers <gauss@localhost>  ${gauss_changelog_date}\n")
+    " -- ${GAUSS_DEBIAN_MAINTAINER}  ${gauss_changelog_date}\n")
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
     COMMAND ${GAUSS_GZIP} -9nc ${CMAKE_BINARY_DIR}/debian/changelog
       > ${CMAKE_BINARY_DIR}/debian/changelog.gz
@@ -35,13 +43,13 @@ endif()
 set(CPACK_PACKAGE_NAME gauss)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "gauss developers")
-set(CPACK_PACKAGE_CONTACT "gauss developers <gauss@localhost>")
+set(CPACK_PACKAGE_CONTACT "${GAUSS_DEBIAN_MAINTAINER}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "gauss developers <gauss@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GAUSS_DEBIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME gauss)

@@ -2,7 +2,8 @@
 # The Debian packages that cpack made in BUILD_DIR: their names and contents, then installed into
 # this machine (dpkg -i, as root), the installed program run on a whole-run case and by name, its
 # manual page read with man -l, the library built against with pkg-config and CMake, lintian's
-# report, and both removed again (dpkg -P), leaving nothing behind.
+# report (clean), the maintainer both name, and both removed again (dpkg -P), leaving nothing
+# behind.
 # usage: deb_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
@@ -45,14 +46,25 @@ gzip -t "$build/page.gz" || fail "the manual page is not gzip"
 gzip -dc "$build/page.gz" | cmp -s - "$source_dir/doc/gauss.1" || fail "the page differs from doc/gauss.1"
 [ "$(od -An -tu1 -j4 -N4 "$build/page.gz" | tr -d ' ')" = 0000 ] || fail "the page has a time stamp"
 echo "ok: the packages hold what they should"
+# Both signed by the maintainer the build was configured with, in the control file and changelog.
+maintainer=$(sed -n 's/^GAUSS_DEBIAN_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$maintainer" ] || fail "no GAUSS_DEBIAN_MAINTAINER in $build/CMakeCache.txt"
+for deb in "$program" "$dev"; do
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+    fail "$deb: Maintainer $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
+  package=$(dpkg-deb -f "$deb" Package)
+  signature=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$package/changelog.gz" |
+    gzip -dc | sed -n 's/^ -- \(.*>\)  .*/\1/p')
+  [ "$signature" = "$maintainer" ] || fail "$deb: the changelog is signed $signature, not $maintainer"
+done
+echo "ok: both packages name $maintainer"
 
 echo "== lintian"
 if command -v lintian >/dev/null; then
-  # The maintainer's address is a placeholder until the project has one.
-  lintian --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog \
-    "$program" "$dev" >"$build/lintian.txt" 2>&1 || true
+  # Every tag lintian shows by default, errors and warnings, fails.
+  lintian "$program" "$dev" >"$build/lintian.txt" 2>&1 || true
   cat "$build/lintian.txt"
-  if grep -q '^E:' "$build/lintian.txt"; then fail "lintian reports errors"; fi
+  if grep -q '^[EW]:' "$build/lintian.txt"; then fail "lintian reports errors or warnings"; fi
 else
   echo "lintian is not installed"
 fi
@@ -62,11 +74,14 @@ removed=no
 cleanup() { [ "$removed" = yes ] || dpkg -P gauss gauss-dev >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 [ "$(command -v gauss)" = /usr/bin/gauss ] || fail "gauss is not /usr/bin/gauss"
-[ "$(/usr/bin/gauss --version)" = "gauss $version" ] || fail "--version says $(/usr/bin/gauss --version)"
-sh "$source_dir/tests/e2e/run_case.sh" "$source_dir/tests/e2e/cases/general_four_equations" /usr/bin/gauss
+# Each run bounded: a hang fails with its status 124.
+said=$(timeout 60 /usr/bin/gauss --version | head -n 1) || fail "gauss --version: status $?"
+[ "$said" = "gauss $version" ] || fail "--version says $said"
+timeout 120 sh "$source_dir/tests/e2e/run_case.sh" "$source_dir/tests/e2e/cases/general_four_equations" \
+  /usr/bin/gauss || fail "the whole-run case: status $?"
 work=$(mktemp -d)
 cp "$source_dir/tests/e2e/cases/general_four_equations/system" "$work/system"
-(cd "$work" && /usr/bin/gauss system </dev/null >"$work/out")
+(cd "$work" && timeout 60 /usr/bin/gauss system </dev/null >"$work/out") || fail "gauss FILE: status $?"
 cmp "$work/out" "$source_dir/tests/e2e/cases/general_four_equations/stdout" || fail "gauss FILE differs"
 page=$(MANWIDTH=80 man -l /usr/share/man/man1/gauss.1.gz 2>"$work/man-messages")
 if [ -s "$work/man-messages" ] || ! echo "$page" | grep -q 'GAUSS(1)'; then
@@ -75,14 +90,10 @@ if [ -s "$work/man-messages" ] || ! echo "$page" | grep -q 'GAUSS(1)'; then
 fi
 echo "ok: man -l renders the installed page"
 man -w gauss >/dev/null 2>&1 || echo "note: man -w gauss finds no page (man-db's index)"
-# The library as a user of gauss-dev builds against it.
-c++ -std=c++20 "$source_dir/examples/solve3.cc" $(pkg-config --cflags --libs gauss) -o "$work/solve3"
-python3 "$source_dir/tests/examples/solve3_check.py" "$version" "$work/solve3"
-cmake -S "$source_dir/examples" -B "$work/examples" >/dev/null
-cmake --build "$work/examples" >/dev/null
-python3 "$source_dir/tests/examples/solve3_check.py" "$version" "$work/examples/solve3"
-echo "ok: the installed library builds the example with pkg-config and CMake"
 rm -rf "$work"
+# The library as gauss-dev's users build against it, and its archive as shipped.
+sh "$here/consumers.sh" /usr "lib/$multiarch" "$version"
+python3 "$here/archive_symbols.py" nm c++filt "/usr/lib/$multiarch/libgauss.a"
 
 dpkg -P gauss gauss-dev
 removed=yes
