@@ -84,6 +84,9 @@ function(gauss_module name)
     set(other_host windows)
   endif()
   foreach(u IN LISTS M_UNITS)
+    if(NOT u MATCHES "^${name}/")
+      message(FATAL_ERROR "unit ${u} of module ${name} is not in src/${name}/")
+    endif()
     set(found OFF)
     foreach(f src/${u}.cc src/${u}_${host}.cc)
       if(EXISTS ${CMAKE_SOURCE_DIR}/${f})
@@ -104,7 +107,13 @@ function(gauss_module name)
   endforeach()
   list(REMOVE_DUPLICATES tests)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/include)
+  # A module sees its own folder and those of the modules it links, each staged alone as
+  # <stage>/<module>/<module>, never all of src/: including a header of a module above fails to
+  # compile. (A file's own folder is searched first, so no file may sit in src/ itself.)
+  set(stage ${CMAKE_BINARY_DIR}/module_include/${name})
+  file(MAKE_DIRECTORY ${stage})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${name} ${stage}/${name} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${stage} ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   gauss_starts_threads(${name} threads)
   set_target_properties(${name} PROPERTIES GAUSS_STARTS_THREADS ${threads})
@@ -113,4 +122,31 @@ function(gauss_module name)
     target_link_libraries(${name}_test PRIVATE ${name})
     gauss_test_setup(${name}_test)
   endif()
+  gauss_probe_layering(${name})
+endfunction()
+
+# The proof that layers hold: the module defined just before name (so below it, or beside it at
+# the bottom) cannot include a header of name. The probe, built on its own by a test, must fail
+# to find the header, and fail for that reason alone.
+function(gauss_probe_layering name)
+  get_property(below GLOBAL PROPERTY GAUSS_LAST_MODULE)
+  set_property(GLOBAL PROPERTY GAUSS_LAST_MODULE ${name})
+  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+  if(NOT BUILD_TESTING OR NOT below OR NOT headers)
+    return()
+  endif()
+  list(SORT headers)
+  list(GET headers 0 header)
+  set(probe layering_probe_${below}_${name})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layering_probe/${probe}.cc
+    CONTENT "#include \"${header}\"\n")
+  add_library(${probe} OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/layering_probe/${probe}.cc)
+  target_link_libraries(${probe} PRIVATE ${below})
+  add_test(NAME layering.${below}_sees_no_${name}
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --config $<CONFIG> --target ${probe})
+  # GCC's, Clang's and MSVC's words for a header not found.
+  string(REPLACE "." "\\." h "${header}")
+  set_tests_properties(layering.${below}_sees_no_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${h}: No such file|'${h}' file not found|open include file: '${h}'"
+    RESOURCE_LOCK gauss_build_tree TIMEOUT 300)
 endfunction()

@@ -1,7 +1,7 @@
 // The program's command line: its options, which override their
 // environment variables, and the system file's name.
-#ifndef GAUSS_DRIVER_COMMAND_LINE_H_
-#define GAUSS_DRIVER_COMMAND_LINE_H_
+#ifndef GAUSS_CLI_COMMAND_LINE_H_
+#define GAUSS_CLI_COMMAND_LINE_H_
 
 #include <optional>
 #include <span>
@@ -12,7 +12,7 @@
 #include "gauss/options.h"
 #include "gauss/start.h"
 
-namespace gauss::driver {
+namespace gauss::cli {
 
 struct CommandLine {
   enum class Action {
@@ -41,9 +41,9 @@ std::string usage();
 // The options of the run: those of the environment that lookup reads, each
 // one given on the command line taking its variable's place (so a variable
 // it overrides is not looked at, nor warned about).
-gauss::Options run_options(const CommandLine& line, const Lookup& lookup,
+gauss::Options run_options(const CommandLine& line, const driver::Lookup& lookup,
                            std::vector<std::string>* warnings);
 
-}  // namespace gauss::driver
+}  // namespace gauss::cli
 
-#endif  // GAUSS_DRIVER_COMMAND_LINE_H_
+#endif  // GAUSS_CLI_COMMAND_LINE_H_

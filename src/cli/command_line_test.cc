@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@ namespace gauss {
 
 namespace {
 
-using Action = driver::CommandLine::Action;
+using Action = cli::CommandLine::Action;
 
-driver::CommandLine parse(const std::vector<std::string>& args) {
-  return driver::parse_command_line(args);
+cli::CommandLine parse(const std::vector<std::string>& args) {
+  return cli::parse_command_line(args);
 }
 
 TEST(CommandLine, OptionsAndTheFile) {
@@ -50,7 +50,7 @@ TEST(CommandLine, OptionsAndTheFile) {
     std::string shown;
     for (const std::string& a : c.args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const driver::CommandLine line = parse(c.args);
+    const cli::CommandLine line = parse(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.error, "");
     EXPECT_EQ(line.threads, c.threads);
@@ -88,12 +88,12 @@ TEST(CommandLine, WrongOnesSayWhatInOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    const driver::CommandLine line = parse(c.args);
+    const cli::CommandLine line = parse(c.args);
     EXPECT_EQ(line.action, Action::kWrong);
     EXPECT_EQ(line.error, c.error + hint);
   }
   // A kernel that is not there names those that are.
-  const driver::CommandLine line = parse({"--kernel", "fastest"});
+  const cli::CommandLine line = parse({"--kernel", "fastest"});
   EXPECT_EQ(line.action, Action::kWrong);
   EXPECT_TRUE(line.error.starts_with("gauss: --kernel 'fastest' is not one of auto, scalar"))
       << line.error;
@@ -110,7 +110,7 @@ TEST(CommandLine, AnOptionTakesItsVariablesPlace) {
   {
     // The variable overridden is not warned about; the others still count.
     std::vector<std::string> warnings;
-    const gauss::Options o = driver::run_options(parse({"--threads", "3"}), lookup, &warnings);
+    const gauss::Options o = cli::run_options(parse({"--threads", "3"}), lookup, &warnings);
     EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(o.kernel, "scalar");
     EXPECT_EQ(o.progress, gauss::ProgressMode::kNever);
@@ -118,7 +118,7 @@ TEST(CommandLine, AnOptionTakesItsVariablesPlace) {
   }
   {
     std::vector<std::string> warnings;
-    const gauss::Options o = driver::run_options(
+    const gauss::Options o = cli::run_options(
         parse({"--kernel", "auto", "--progress", "always"}), lookup, &warnings);
     EXPECT_EQ(o.threads, 0);
     EXPECT_EQ(o.kernel, "auto");
@@ -129,7 +129,7 @@ TEST(CommandLine, AnOptionTakesItsVariablesPlace) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  const std::string text = driver::usage();
+  const std::string text = cli::usage();
   for (const char* option : {"--threads N", "--kernel NAME", "--progress WHEN", "-q, --quiet",
                              "-h, --help", "--version", "[FILE]"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 #include "gauss/run.h"
 #include "gauss/version.h"
 
@@ -30,21 +30,21 @@ int main(int argc, char** argv) {
   gauss::prepare_process();
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const gauss::driver::CommandLine line = gauss::driver::parse_command_line(args);
+    const gauss::cli::CommandLine line = gauss::cli::parse_command_line(args);
     switch (line.action) {
-      case gauss::driver::CommandLine::Action::kHelp:
-        return write_out(gauss::driver::usage());
-      case gauss::driver::CommandLine::Action::kVersion:
+      case gauss::cli::CommandLine::Action::kHelp:
+        return write_out(gauss::cli::usage());
+      case gauss::cli::CommandLine::Action::kVersion:
         return write_out(std::string("gauss ") + gauss::version() + "\n");
-      case gauss::driver::CommandLine::Action::kWrong:
+      case gauss::cli::CommandLine::Action::kWrong:
         std::fputs(line.error.c_str(), stderr);
         return gauss::kUsage;
-      case gauss::driver::CommandLine::Action::kRun:
+      case gauss::cli::CommandLine::Action::kRun:
         break;
     }
     std::vector<std::string> warnings;
     const gauss::Options options =
-        gauss::driver::run_options(line, gauss::driver::process_environment(), &warnings);
+        gauss::cli::run_options(line, gauss::driver::process_environment(), &warnings);
     return gauss::run_standard(line.start, options, warnings);
   } catch (const std::bad_alloc&) {
     // Not even the options fitted: nothing has been written yet.

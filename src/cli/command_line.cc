@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "driver/quoted.h"
 #include "solver/block_kernel.h"
 
-namespace gauss::driver {
+namespace gauss::cli {
 
 namespace {
 
@@ -86,7 +86,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     const std::string& arg = args[i];
     // "-" alone is a name, as every name that does not begin with "-".
     if (!options || arg.size() < 2 || arg[0] != '-') {
-      if (line.start.file) return wrong("one FILE at most, not " + quoted(arg) + " too");
+      if (line.start.file) return wrong("one FILE at most, not " + driver::quoted(arg) + " too");
       line.start.file = arg;
       continue;
     }
@@ -113,17 +113,17 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     for (const ValueOption& o : kValueOptions) {
       if (o.name == name) option = &o;
     }
-    if (option == nullptr) return wrong("unknown option " + quoted(name));
+    if (option == nullptr) return wrong("unknown option " + driver::quoted(name));
     std::string_view value;
     if (equals != std::string_view::npos) {
       value = given.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return wrong("option " + quoted(name) + " needs a value");
+      return wrong("option " + driver::quoted(name) + " needs a value");
     }
     const std::string problem = option->take(value, line);
-    if (!problem.empty()) return wrong(std::string(name) + " " + quoted(value) + " " + problem);
+    if (!problem.empty()) return wrong(std::string(name) + " " + driver::quoted(value) + " " + problem);
   }
   return line;
 }
@@ -157,14 +157,14 @@ std::string usage() {
          "The manual page, gauss(1), says more.\n";
 }
 
-gauss::Options run_options(const CommandLine& line, const Lookup& lookup,
+gauss::Options run_options(const CommandLine& line, const driver::Lookup& lookup,
                            std::vector<std::string>* warnings) {
   const auto overridden = [&](const char* name) {
     return (line.threads && std::strcmp(name, "GAUSS_THREADS") == 0) ||
            (line.kernel && std::strcmp(name, "GAUSS_KERNEL") == 0) ||
            (line.progress && std::strcmp(name, "GAUSS_PROGRESS") == 0);
   };
-  gauss::Options options = options_from_environment(
+  gauss::Options options = driver::options_from_environment(
       [&](const char* name) -> const char* { return overridden(name) ? nullptr : lookup(name); },
       warnings);
   if (line.threads) options.threads = *line.threads;
@@ -173,4 +173,4 @@ gauss::Options run_options(const CommandLine& line, const Lookup& lookup,
   return options;
 }
 
-}  // namespace gauss::driver
+}  // namespace gauss::cli
