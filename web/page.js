@@ -209,12 +209,20 @@ page.cancel.addEventListener('click', () => {
   page.summary.dataset.status = 'cancelled';
 });
 
-page.download.addEventListener('click', () => {
-  if (!current || !current.finished) return;
+// What Download saves: the finished run's output with the line ends chosen,
+// and its file name; null while no run has finished.
+function outputFile() {
+  if (!current || !current.finished) return null;
   const crlf = document.querySelector('input[name="line-ends"]:checked').value === 'crlf';
+  return { blob: current.output.blob(crlf), name: 'gauss-output.txt' };
+}
+
+page.download.addEventListener('click', () => {
+  const file = outputFile();
+  if (!file) return;
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(current.output.blob(crlf));
-  link.download = 'gauss-output.txt';
+  link.href = URL.createObjectURL(file.blob);
+  link.download = file.name;
   document.body.append(link);
   link.click();
   link.remove();

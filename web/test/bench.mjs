@@ -13,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { largeSystem, launchBrowser, pageDir } from './browser.mjs';
+import { kBrowserCallMs, largeSystem, launchBrowser, pageDir, within } from './browser.mjs';
 
 const [native, n = '1000', runs = '5'] = process.argv.slice(2);
 if (!native) {
@@ -48,14 +48,16 @@ try {
   }, Buffer.from(system).toString('base64'));
   const rows = { run: [], page: [], one: [], all: [], outBytes: 0 };
   for (let k = 0; k < Number(runs); ++k) {
-    const r = await page.evaluate(() => new Promise((resolve) => {
+    const run = page.evaluate(() => new Promise((resolve) => {
       const started = performance.now();
       let bytes = 0;
       gaussRunner.start({ files: [{ name: 'system', data: window.benchSystem }], typed: 'system\n' }, {
         output: (m) => { bytes += m.bytes.length; },
         done: (m) => resolve({ status: m.status, run: m.seconds, page: (performance.now() - started) / 1000, bytes }),
+        failed: (m) => resolve({ status: `failed: ${m.message}` }),
       });
     }));
+    const r = await within(kBrowserCallMs - 60000, 'end of the page\'s run', run);
     if (r.status !== 0) throw new Error(`page run ended with ${r.status}`);
     rows.run.push(r.run);
     rows.page.push(r.page);

@@ -1,5 +1,5 @@
 // What the page's tests and its benchmark share: the browser, started as the
-// machine allows, and the large systems they give the page.
+// machine allows, the large systems they give the page, and bounded waits.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,6 +21,10 @@ function findChromium() {
   throw new Error('no chromium on PATH; set CHROMIUM');
 }
 
+// A call into the browser that never answers fails after this long; the
+// waits the tests and the benchmark bound themselves are shorter.
+export const kBrowserCallMs = 600000;
+
 // Headless, with a profile of its own in profileDir, and nothing that
 // reaches for the network by itself.
 export function launchBrowser(profileDir) {
@@ -30,7 +34,10 @@ export function launchBrowser(profileDir) {
   ];
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir: profileDir });
+  return puppeteer.launch({
+    executablePath: findChromium(), headless: true, args, userDataDir: profileDir,
+    protocolTimeout: kBrowserCallMs,
+  });
 }
 
 // A dense system of n equations with entries of the form -d.ddd, the same
@@ -52,4 +59,13 @@ export function largeSystem(n) {
     lines.push(row.join(' '));
   }
   return `${lines.join('\n')}\n`;
+}
+
+// promise, or a failure after ms that says what was awaited.
+export function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no ${what} within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }

@@ -4,6 +4,7 @@
 // output for it; the page opened from the file system and from a server; a
 // dropped file; the download with both line ends, the progress, Cancel; the
 // keyboard, the controls' names, contrast and a phone's width; a screenshot.
+// Every wait has a bound and fails saying what it waited for.
 //
 // Settings (environment): GAUSS_PAGE the built page's folder (build-web/page),
 // GAUSS_NATIVE the command-line program (build/gauss), CHROMIUM the browser
@@ -18,11 +19,29 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { largeSystem, launchBrowser, pageDir, root } from './browser.mjs';
+import { largeSystem, launchBrowser, pageDir, root, within } from './browser.mjs';
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const native = path.resolve(process.env.GAUSS_NATIVE || path.join(root, 'build/gauss'));
 const artifacts = path.resolve(process.env.GAUSS_ARTIFACTS || path.join(root, 'build-web/artifacts'));
+
+// Bounds on the waits, far above their times on a busy machine of two cores
+// (a small run takes a tenth of a second, the large one a few): a small run,
+// the large one, a download or a read of the output, and any test as a whole
+// (the large one takes its own).
+const kRunMs = 60000;
+const kLargeRunMs = 300000;
+const kFileMs = 60000;
+const kTestMs = 180000;
+
+// Waits until fn is true in the page, or fails saying for what.
+async function waitInPage(tab, fn, ms, what) {
+  try {
+    await tab.page.waitForFunction(fn, { timeout: ms });
+  } catch (e) {
+    throw new Error(`no ${what} within ${ms / 1000} s (${e.message})`);
+  }
+}
 
 let browser;
 let server;
@@ -47,13 +66,18 @@ before(async () => {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   serverUrl = `http://127.0.0.1:${server.address().port}/`;
-});
+}, { timeout: kTestMs });
 
 after(async () => {
-  await browser?.close();
   server?.close();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
-});
+  try {
+    if (browser) await within(kFileMs, 'end of the browser', browser.close());
+  } finally {
+    // Else a browser that will not close keeps the tests' process alive.
+    browser?.process()?.kill('SIGKILL');
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}, { timeout: kTestMs });
 
 const fileUrl = () => pathToFileURL(path.join(pageDir, 'index.html')).href;
 
@@ -71,32 +95,62 @@ async function openPage(url = fileUrl()) {
   return { page, cdp, downloads, errors };
 }
 
-// Clicks Download with the line ends chosen and returns the file's bytes.
+// Chooses the line ends and returns the bytes Download would save: those of
+// the very file the page makes for it, read in the page. The browser starts
+// only so many downloads a second from one page and drops the rest without a
+// word, so most tests read the file this way; download() clicks.
+async function output(tab, lineEnds) {
+  await tab.page.click(`input[name="line-ends"][value="${lineEnds}"]`);
+  assert.equal(await tab.page.$eval('#download', (b) => b.disabled), false, 'Download is disabled');
+  const file = await within(kFileMs, `read of the ${lineEnds} output`, tab.page.evaluate(() => {
+    const made = outputFile();
+    if (!made) return null;
+    return new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      // A data: URL, its base64 after the comma.
+      reader.onload = () => resolve({ name: made.name, data: reader.result.replace(/^[^,]*,/, '') });
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(made.blob);
+    });
+  }));
+  assert.ok(file, 'no output file for a finished run');
+  assert.equal(file.name, 'gauss-output.txt');
+  return Buffer.from(file.data, 'base64');
+}
+
+// Clicks Download with the line ends chosen, as a user does, and returns
+// the saved file's bytes.
 async function download(tab, lineEnds) {
   await tab.page.click(`input[name="line-ends"][value="${lineEnds}"]`);
+  let name = null;
+  const begun = (e) => { name = e.suggestedFilename; };
+  let progress;
   const done = new Promise((resolve, reject) => {
-    const on = (e) => {
-      if (e.state === 'completed') {
-        tab.cdp.off('Browser.downloadProgress', on);
-        resolve(e.guid);
-      } else if (e.state === 'canceled') {
-        reject(new Error('download canceled'));
-      }
+    progress = (e) => {
+      if (e.state === 'completed') resolve(e.guid);
+      if (e.state === 'canceled') reject(new Error('download canceled'));
     };
-    tab.cdp.on('Browser.downloadProgress', on);
   });
-  await tab.page.click('#download');
-  const guid = await done;
-  return fs.readFileSync(path.join(tab.downloads, guid));
+  tab.cdp.on('Browser.downloadWillBegin', begun);
+  tab.cdp.on('Browser.downloadProgress', progress);
+  try {
+    await tab.page.click('#download');
+    const guid = await within(kFileMs, `finished download of the ${lineEnds} output`, done);
+    assert.equal(name, 'gauss-output.txt');
+    return fs.readFileSync(path.join(tab.downloads, guid));
+  } finally {
+    tab.cdp.off('Browser.downloadWillBegin', begun);
+    tab.cdp.off('Browser.downloadProgress', progress);
+  }
 }
 
 // Gives the page the file through its picker and waits for the run's end:
 // the exit status the page shows and its summary line.
-async function runThroughPicker(tab, file, timeout = 120000) {
+async function runThroughPicker(tab, file, timeout = kRunMs) {
   const input = await tab.page.$('#file-input');
   await input.uploadFile(file);
-  await tab.page.waitForFunction(
-    () => document.getElementById('summary').hasAttribute('data-status'), { timeout });
+  await waitInPage(tab, () => document.getElementById('summary').hasAttribute('data-status'), timeout,
+    `end of the run of ${path.basename(file)}`);
   return tab.page.$eval('#summary', (s) => ({ status: s.dataset.status, text: s.textContent }));
 }
 
@@ -104,7 +158,7 @@ async function runThroughPicker(tab, file, timeout = 120000) {
 // name once: files maps names to bytes, typed is what is typed.
 async function runThroughRunner(tab, files, typed) {
   const b64 = (buf) => Buffer.from(buf).toString('base64');
-  const result = await tab.page.evaluate((files, typed) => new Promise((resolve) => {
+  const run = tab.page.evaluate((files, typed) => new Promise((resolve) => {
     const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
     const chunks = [];
     gaussRunner.start({
@@ -121,6 +175,7 @@ async function runThroughRunner(tab, files, typed) {
       failed: (m) => resolve({ status: 'failed', out: '', message: m.message }),
     });
   }), Object.entries(files).map(([n, d]) => [n, b64(d)]), b64(typed));
+  const result = await within(kRunMs, 'end of a run through the runner', run);
   return { status: result.status, out: Buffer.from(result.out, 'base64'), message: result.message };
 }
 
@@ -142,7 +197,13 @@ function assertSameBytes(actual, expected, what) {
 function caseFiles(dir) {
   const run = fs.mkdtempSync(path.join(scratch, 'case-'));
   if (fs.existsSync(path.join(dir, 'system'))) fs.copyFileSync(path.join(dir, 'system'), path.join(run, 'system'));
-  if (fs.existsSync(path.join(dir, 'setup'))) execFileSync('sh', [path.join(dir, 'setup')], { cwd: run });
+  if (fs.existsSync(path.join(dir, 'setup'))) {
+    try {
+      execFileSync('sh', [path.join(dir, 'setup')], { cwd: run, timeout: kRunMs });
+    } catch (e) {
+      throw new Error(`the setup of ${path.basename(dir)} did not end well: ${e.message}`);
+    }
+  }
   return run;
 }
 
@@ -163,24 +224,24 @@ describe('every whole-run case', () => {
   let tab;
   before(async () => {
     tab = await openPage();
-  });
+  }, { timeout: kTestMs });
   after(async () => {
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
-  });
+  }, { timeout: kTestMs });
 
   for (const name of cases) {
-    test(name, async () => {
+    test(name, { timeout: kTestMs }, async () => {
       const dir = path.join(casesDir, name);
       const typed = fs.readFileSync(path.join(dir, 'stdin'));
       const expected = fs.readFileSync(path.join(dir, 'stdout'));
       const status = fs.readFileSync(path.join(dir, 'status'), 'utf8').trim();
       const run = caseFiles(dir);
       if (typed.toString('latin1') === 'system\n' && fs.existsSync(path.join(run, 'system'))) {
-        // As a user runs it: the file picked, the output downloaded.
+        // As a user runs it: the file picked, the output as Download saves it.
         const shown = await runThroughPicker(tab, path.join(run, 'system'));
         assert.equal(shown.status, status, shown.text);
-        assertSameBytes(await download(tab, 'lf'), expected, name);
+        assertSameBytes(await output(tab, 'lf'), expected, name);
       } else {
         const got = await runThroughRunner(tab, filesOf(run), typed);
         assert.equal(got.status, status, got.message);
@@ -191,7 +252,7 @@ describe('every whole-run case', () => {
 });
 
 describe('the page', () => {
-  test('offers CR LF line ends, and says N and the check in its summary', async () => {
+  test('offers CR LF line ends, saves both by Download, says N and the check', { timeout: kTestMs }, async () => {
     const tab = await openPage();
     const dir = path.join(casesDir, 'general_four_equations');
     const shown = await runThroughPicker(tab, path.join(caseFiles(dir), 'system'));
@@ -200,8 +261,10 @@ describe('the page', () => {
     assert.equal(shown.text, 'N = 4: solved. Largest difference in the check 0.000021 (equation 3).');
     const lf = fs.readFileSync(path.join(dir, 'stdout'));
     const crlf = Buffer.from(lf.toString('latin1').replace(/\n/g, '\r\n'), 'latin1');
+    // Both saved as a user saves them, by a click on Download.
     assertSameBytes(await download(tab, 'crlf'), crlf, 'CR LF download');
     assertSameBytes(await download(tab, 'lf'), lf, 'LF download after it');
+    assertSameBytes(await output(tab, 'crlf'), crlf, 'CR LF output');
     // A small output is shown whole.
     assert.equal(await tab.page.$eval('#output', (p) => p.textContent), lf.toString('latin1'));
 
@@ -214,7 +277,7 @@ describe('the page', () => {
     // Not blank: the browser's own decoder counts the picture's colours
     // and the pixels that differ from the page's ground.
     const viewer = await browser.newPage();
-    const seen = await viewer.evaluate(async (data) => {
+    const seen = await within(kFileMs, 'decoding of the screenshot', viewer.evaluate(async (data) => {
       const img = new Image();
       img.src = `data:image/png;base64,${data}`;
       await img.decode();
@@ -231,14 +294,14 @@ describe('the page', () => {
         if (px[i] + px[i + 1] + px[i + 2] < 600) ++inked;
       }
       return { colours: colours.size, inked: inked / (px.length / 4), width: c.width };
-    }, fs.readFileSync(shot).toString('base64'));
+    }, fs.readFileSync(shot).toString('base64')));
     await viewer.close();
     assert.equal(seen.width, 900);
     assert.ok(seen.colours > 20, `${seen.colours} colours`);
     assert.ok(seen.inked > 0.01, `${seen.inked} of the pixels inked`);
   });
 
-  test('takes a dropped file', async () => {
+  test('takes a dropped file', { timeout: kTestMs }, async () => {
     const tab = await openPage();
     const dir = path.join(casesDir, 'exchange_with_later');
     await tab.page.evaluate((b64) => {
@@ -249,15 +312,16 @@ describe('the page', () => {
         zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
       }
     }, fs.readFileSync(path.join(dir, 'system')).toString('base64'));
-    await tab.page.waitForFunction(() => document.getElementById('summary').hasAttribute('data-status'));
+    await waitInPage(tab, () => document.getElementById('summary').hasAttribute('data-status'), kRunMs,
+      'end of the run of the dropped file');
     // A name with a blank in it is still one file.
     assert.equal(await tab.page.$eval('#summary', (s) => s.dataset.status), '0');
-    assertSameBytes(await download(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), 'dropped file');
+    assertSameBytes(await output(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), 'dropped file');
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
 
-  test('works by keyboard, names its controls, and fits a phone', async () => {
+  test('works by keyboard, names its controls, and fits a phone', { timeout: kTestMs }, async () => {
     const tab = await openPage();
     await tab.page.setViewport({ width: 360, height: 740 });
     await runThroughPicker(tab, path.join(caseFiles(path.join(casesDir, 'sixteen_lines')), 'system'));
@@ -315,20 +379,20 @@ describe('the page', () => {
     await tab.page.close();
   });
 
-  test('served by a static server, gives the same bytes', async () => {
+  test('served by a static server, gives the same bytes', { timeout: kTestMs }, async () => {
     const tab = await openPage(serverUrl);
     for (const name of ['sixteen_lines', 'zero_pivot']) {
       const dir = path.join(casesDir, name);
       const shown = await runThroughPicker(tab, path.join(caseFiles(dir), 'system'));
       assert.equal(shown.status, fs.readFileSync(path.join(dir, 'status'), 'utf8').trim());
-      assertSameBytes(await download(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), name);
+      assertSameBytes(await output(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), name);
     }
     assert.match(await tab.page.$eval('#summary', (s) => s.textContent), /^N = 2: Solution is not exist/);
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
 
-  test('reads a file with CR LF line ends and a ^Z, as DOS text', async () => {
+  test('reads a file with CR LF line ends and a ^Z, as DOS text', { timeout: kTestMs }, async () => {
     // The system of sixteen_lines, its lines ended by CR LF, then ^Z and
     // an equation the run must never see.
     const file = path.join(scratch, 'dos-text');
@@ -336,24 +400,27 @@ describe('the page', () => {
     const tab = await openPage();
     const shown = await runThroughPicker(tab, file);
     assert.equal(shown.status, '0');
-    assertSameBytes(await download(tab, 'lf'),
+    assertSameBytes(await output(tab, 'lf'),
       fs.readFileSync(path.join(casesDir, 'sixteen_lines/stdout')), 'CR LF and ^Z');
     await tab.page.close();
   });
 
-  test('a 2 MB system gives the command line\'s output, shown in part', async () => {
+  const largeTest = { timeout: kLargeRunMs + kTestMs };
+  test('a 2 MB system gives the command line\'s output, shown in part', largeTest, async () => {
     assert.ok(fs.existsSync(native), `no command-line program at ${native}; set GAUSS_NATIVE`);
     const file = path.join(scratch, 'large');
     fs.writeFileSync(file, largeSystem(600));
     assert.ok(fs.statSync(file).size >= 2e6);
     const cli = spawnSync(native, [], {
       cwd: scratch, input: 'large\n', maxBuffer: 1 << 28, env: { ...process.env, GAUSS_PROGRESS: '0' },
+      timeout: kRunMs,
     });
+    assert.equal(cli.error, undefined, 'the command line\'s run');
     assert.equal(cli.status, 0);
     assert.ok(cli.stdout.length > 16e6, `${cli.stdout.length} bytes of output`);
 
     const tab = await openPage();
-    const shown = await runThroughPicker(tab, file, 600000);
+    const shown = await runThroughPicker(tab, file, kLargeRunMs);
     assert.equal(shown.status, '0');
     assert.match(shown.text, /^N = 600: solved\. Largest difference in the check /);
     // The pane holds the two ends only, so the page never lays out 16 MB.
@@ -361,12 +428,12 @@ describe('the page', () => {
     assert.ok(pane.length < 600 * 1024, `${pane.length} characters in the pane`);
     assert.match(pane, /bytes not shown here/);
     assert.ok(pane.endsWith(cli.stdout.subarray(cli.stdout.length - 1000).toString('latin1')));
-    assertSameBytes(await download(tab, 'lf'), cli.stdout, 'the 2 MB system');
+    assertSameBytes(await output(tab, 'lf'), cli.stdout, 'the 2 MB system');
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
 
-  test('shows the progress phases and cancels a run', async () => {
+  test('shows the progress phases and cancels a run', { timeout: kTestMs }, async () => {
     const file = path.join(scratch, 'long');
     // Long enough to be cancelled well before its end on any machine.
     fs.writeFileSync(file, largeSystem(2000));
@@ -381,7 +448,8 @@ describe('the page', () => {
     const input = await tab.page.$('#file-input');
     await input.uploadFile(file);
     // The line shows a second into the run, as on a terminal.
-    await tab.page.waitForFunction(() => window.labels.some((l) => /^[a-z ]+ \d+%$/.test(l)), { timeout: 120000 });
+    await waitInPage(tab, () => window.labels.some((l) => /^[a-z ]+ \d+%$/.test(l)), kRunMs,
+      'progress line with a phase and a percentage');
     assert.equal(await tab.page.$eval('#cancel', (b) => b.disabled), false);
     assert.equal(tab.page.workers().length, 1);
     await tab.page.click('#cancel');
@@ -395,7 +463,7 @@ describe('the page', () => {
     }
     // The worker is ended, not merely no longer heard.
     for (let k = 0; k < 50 && tab.page.workers().length > 0; ++k) await new Promise((r) => setTimeout(r, 100));
-    assert.equal(tab.page.workers().length, 0);
+    assert.equal(tab.page.workers().length, 0, 'the worker still runs 5 s after Cancel');
     assert.equal(await tab.page.$eval('#download', (b) => b.disabled), true);
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
