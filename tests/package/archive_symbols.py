@@ -23,8 +23,9 @@ ALLOWED_HEADS = {"gauss", "std", "__gnu_cxx", "__cxxabiv1"}
 # The compiler's link-once references to another symbol (which, where defined here, is judged
 # itself): ELF's for exception handling, MinGW-w64's pointers and weak aliases.
 REFERENCE = re.compile(r"DW\.ref\.|\.refptr\.|\.weak\.")
-# Helpers a compiler emits into every object that needs them, once per link (Clang's).
-COMPILER_HELPERS = {"__clang_call_terminate"}
+# Helpers a compiler emits into every object that needs them, once per link: Clang's, and GCC's
+# for position-independent code on 32-bit x86.
+COMPILER_HELPER = re.compile(r"__clang_call_terminate$|__x86\.get_pc_thunk\.[a-z]+$")
 # The C library's functions, which its headers may define as C++ inline functions of the global
 # namespace (MinGW-w64's stdio.h does).
 C_LIBRARY = {"printf", "fprintf", "sprintf", "snprintf", "vprintf", "vfprintf", "vsprintf",
@@ -33,7 +34,7 @@ C_LIBRARY = {"printf", "fprintf", "sprintf", "snprintf", "vprintf", "vfprintf", 
 
 def fault(mangled, demangled):
     """Why the global symbol is not the library's own, or None where it is."""
-    if REFERENCE.match(mangled) or mangled in COMPILER_HELPERS:
+    if REFERENCE.match(mangled) or COMPILER_HELPER.match(mangled):
         return None
     if not mangled.startswith("_Z"):
         return "not a C++ name of namespace gauss"
