@@ -1,20 +1,22 @@
-// The Python module: the library's solve, reading and run for numpy users,
-// with the program's very bits. Checks come first, with the GIL held; the
-// work runs without it, on the library's own threads.
+// The Python module's native half, _gauss: the library's solve, reading and
+// run over arrays and paths that gauss/__init__.py has already checked and
+// converted. Results are values (a zero pivot's step, a run's status, a
+// reading's outcome) that the Python half turns into its exceptions; only a
+// shortage of memory is raised here, always as MemoryError. The work runs
+// without the GIL, on the library's own threads.
+#include <Python.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "gauss/gauss.h"
 
@@ -24,137 +26,216 @@ namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style>;
 
-const char kZeroPivotDoc[] =
-    "The elimination met a zero pivot: the program's \"Solution is not exist.\".\n\n"
-    "step is the step k (counted from 0) whose pivot a[k][k] came out zero.";
+// How a reading ended, for the Python half.
+constexpr int kReadDone = 0;
+constexpr int kReadUnreadable = 1;
+constexpr int kReadTooMany = 2;
 
-// The class of ZeroPivotError, made once with the module.
-py::object& zero_pivot_error() {
-  static py::object* error = nullptr;
-  if (error == nullptr) {
-    error = new py::object(py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
-        "gauss.ZeroPivotError", kZeroPivotDoc, PyExc_ArithmeticError, nullptr)));
-  }
-  return *error;
-}
-
-[[noreturn]] void raise_zero_pivot(std::int64_t step) {
-  py::object error = zero_pivot_error()(
-      "zero pivot at step " + std::to_string(step) + ": the system has no solution "
-      "that elimination without pivoting finds");
-  error.attr("step") = step;
-  PyErr_SetObject(zero_pivot_error().ptr(), error.ptr());
+[[noreturn]] void raise_memory_error(const std::string& what) {
+  PyErr_SetString(PyExc_MemoryError, what.c_str());
   throw py::error_already_set();
 }
 
-// The file's name as the host opens it: str or os.PathLike, in the file
-// system's encoding, or bytes.
-std::string path_of(const py::object& path) {
-  const py::object encoded = py::module_::import("os").attr("fsencode")(path);
-  std::string name = encoded.cast<std::string>();
-  if (name.find('\0') != std::string::npos) {
-    throw py::value_error("the path holds a NUL character");
-  }
-  return name;
-}
-
-// An OSError for a name that cannot be read: FileNotFoundError,
-// IsADirectoryError, PermissionError where the host's words are theirs.
-[[noreturn]] void raise_unreadable(const py::object& path, const std::string& failure) {
-  for (const int code : {ENOENT, EISDIR, EACCES, ENOTDIR, ELOOP, ENAMETOOLONG}) {
-    if (std::error_code(code, std::generic_category()).message() == failure) {
-      // OSError(errno, strerror, filename) is made its subclass by Python.
-      const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(code, failure, path);
-      PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-      throw py::error_already_set();
-    }
-  }
-  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
-      "cannot open " + py::repr(path).cast<std::string>() + ": " + failure);
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-  throw py::error_already_set();
-}
-
-gauss::Options options_of(const std::optional<int>& threads) {
+gauss::Options options_of(int threads) {
   gauss::Options options;
-  if (threads) {
-    if (*threads < 1 || *threads > gauss::kMaxThreads) {
-      throw py::value_error("threads must be from 1 to " + std::to_string(gauss::kMaxThreads) +
-                            ", or None for one per processor online, not " +
-                            std::to_string(*threads));
-    }
-    options.threads = *threads;
-  }
+  options.threads = threads;  // 0: one per processor online; the range is checked by the library
   return options;
 }
 
-// x as an array of its own type (a numpy array is itself), for its shape.
-py::array as_array(const py::object& x) {
-  return py::module_::import("numpy").attr("asarray")(x).cast<py::array>();
-}
+// A failed write as the library takes it: the sink stays failed.
+class FailingSink : public gauss::ByteSink {
+ public:
+  const gauss::WriteFailure* failure() const override { return failed_ ? &failure_ : nullptr; }
 
-// x as the float32 array the solve reads: numpy arrays as they are, after
-// the checks; anything else converted as numpy.asarray(x, numpy.float32).
-FloatArray as_floats(const py::object& x, const char* name) {
-  const py::module_ numpy = py::module_::import("numpy");
-  if (py::isinstance<py::array>(x)) {
-    const auto array = py::reinterpret_borrow<py::array>(x);
-    if (!(array.flags() & py::array::c_style)) {
-      throw py::value_error(std::string(name) +
-                            " is not C-contiguous; numpy.ascontiguousarray makes a copy that is");
+ protected:
+  void fail(const char* why) {
+    failed_ = true;
+    std::strncpy(failure_.reason, why, sizeof failure_.reason - 1);
+  }
+  bool failed_ = false;
+
+ private:
+  gauss::WriteFailure failure_;
+};
+
+// The run's output kept as one bytes object, grown in place (with the GIL,
+// taken from whichever thread writes), so the whole output never has to be
+// copied: the room it needs is the output's own. A shortage of memory fails
+// the sink, which ends the run.
+class BytesOut : public FailingSink {
+ public:
+  BytesOut() = default;
+  BytesOut(const BytesOut&) = delete;
+  BytesOut& operator=(const BytesOut&) = delete;
+  ~BytesOut() override { Py_XDECREF(bytes_); }  // with the GIL held
+
+  void write(const char* data, std::size_t n) override {
+    if (failed_ || n == 0) return;
+    if (n > capacity_ - size_ && !grow(n)) return;
+    std::memcpy(PyBytes_AS_STRING(bytes_) + size_, data, n);
+    size_ += n;
+  }
+  bool out_of_memory() const { return failed_; }
+
+  // The bytes written, as one object. With the GIL held.
+  py::object take() {
+    if (bytes_ == nullptr) return py::bytes();
+    if (_PyBytes_Resize(&bytes_, static_cast<Py_ssize_t>(size_)) != 0) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(std::exchange(bytes_, nullptr));
+  }
+
+ private:
+  static constexpr std::size_t kFirst = std::size_t{1} << 16;
+
+  bool grow(std::size_t n) {
+    const std::size_t most = static_cast<std::size_t>(PY_SSIZE_T_MAX);
+    if (n > most - size_) {
+      fail("not enough memory for the output");
+      return false;
     }
-    if (!array.writeable()) {
-      throw py::value_error(std::string(name) + " is read-only; pass a writeable copy");
+    // A quarter more each time: the bytes are moved rarely (large blocks are
+    // remapped, not copied), and at most a fifth of the room is spare.
+    const std::size_t want = std::max({kFirst, size_ + n, capacity_ + std::min(most - capacity_, capacity_ / 4)});
+    try {
+      py::gil_scoped_acquire locked;
+      const bool grown = bytes_ == nullptr
+                             ? (bytes_ = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(want))) != nullptr
+                             : _PyBytes_Resize(&bytes_, static_cast<Py_ssize_t>(want)) == 0;
+      if (!grown) {
+        PyErr_Clear();  // the object, if any, is gone with its bytes
+        bytes_ = nullptr;
+        fail("not enough memory for the output");
+        return false;
+      }
+    } catch (...) {
+      // Even the thread's state for the GIL did not fit.
+      fail("not enough memory for the output");
+      return false;
+    }
+    capacity_ = want;
+    return true;
+  }
+
+  PyObject* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The run's output written to a binary file object as it comes, in bounded
+// pieces, with the GIL taken for each. What the file's write raises fails
+// the sink, ending the run, and is raised to the caller afterwards.
+class FileOut : public FailingSink {
+ public:
+  explicit FileOut(const py::object& file) : write_(file.attr("write")) {}
+
+  void write(const char* data, std::size_t n) override {
+    if (failed_ || n == 0) return;
+    try {
+      py::gil_scoped_acquire locked;
+      for (std::size_t done = 0; done < n;) {
+        const std::size_t piece = std::min(n - done, kPiece);
+        write_piece(data + done, piece);
+        done += piece;
+      }
+    } catch (py::error_already_set& e) {
+      error_ = std::move(e);
+      fail("the file object's write raised");
+    } catch (const std::bad_alloc&) {
+      fail("not enough memory for the output");
+      out_of_memory_ = true;
+    } catch (...) {
+      fail("not enough memory for the output");
+      out_of_memory_ = true;
     }
   }
-  return numpy.attr("asarray")(x, numpy.attr("float32")).cast<FloatArray>();
-}
 
-std::string shape_of(const py::array& x) {
-  std::string s = "(";
-  for (py::ssize_t d = 0; d < x.ndim(); ++d) {
-    s += (d > 0 ? ", " : "") + std::to_string(x.shape(d));
+  // What the file raised, or nothing.
+  std::optional<py::error_already_set>& error() { return error_; }
+  bool out_of_memory() const { return out_of_memory_; }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  // One piece, in as many calls as the file takes (a raw file may take
+  // fewer bytes than given).
+  void write_piece(const char* data, std::size_t n) {
+    const py::object piece = py::reinterpret_steal<py::object>(
+        PyBytes_FromStringAndSize(data, static_cast<Py_ssize_t>(n)));
+    if (!piece) throw py::error_already_set();
+    py::object rest = piece;
+    std::size_t done = 0;
+    while (done < n) {
+      const py::object taken = write_(rest);
+      if (taken.is_none()) {
+        PyErr_SetString(PyExc_BlockingIOError, "the file took none of the output");
+        throw py::error_already_set();
+      }
+      const auto count = taken.cast<std::size_t>();
+      if (count == 0 || count > n - done) {
+        PyErr_SetString(PyExc_OSError, "the file's write took a count of bytes it was not given");
+        throw py::error_already_set();
+      }
+      done += count;
+      if (done < n) rest = py::memoryview(piece)[py::slice(static_cast<py::ssize_t>(done), static_cast<py::ssize_t>(n), 1)];
+    }
   }
-  return s + (x.ndim() == 1 ? ",)" : ")");
-}
 
-py::array_t<float> solve_system(const py::object& a_in, const py::object& b_in,
-                         const std::optional<int>& threads) {
+  py::object write_;
+  std::optional<py::error_already_set> error_;
+  bool out_of_memory_ = false;
+};
+
+// What the run says on its error stream: one line at most. A line that does
+// not fit is dropped: the status still says what happened.
+class ErrorLine : public gauss::ByteSink {
+ public:
+  void write(const char* data, std::size_t n) override {
+    try {
+      text.append(data, n);
+    } catch (...) {
+      text.clear();
+    }
+  }
+  std::string text;
+};
+
+// Standard input of a run given its file: never read.
+class NoInput : public gauss::ByteSource {
+ public:
+  long read(unsigned char*, std::size_t) override { return 0; }
+  bool rewind() override { return false; }
+};
+
+// The solution and the zero pivot's step (-1 where solved): x of b's shape.
+py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
+  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || b.ndim() != 1 || b.shape(0) != a.shape(0)) {
+    throw py::value_error("a must be (N, N) and b (N,)");
+  }
   const gauss::Options options = options_of(threads);
-  // The shapes first: they need no conversion.
-  const py::array a_given = as_array(a_in);
-  const py::array b_given = as_array(b_in);
-  if (a_given.ndim() != 2 || a_given.shape(0) != a_given.shape(1)) {
-    throw py::value_error("a must be a square matrix (N, N), not of shape " + shape_of(a_given));
-  }
-  const std::int64_t n = a_given.shape(0);
-  if (n > gauss::kMaxEquations) {
-    throw py::value_error("a has " + std::to_string(n) + " equations, more than " +
-                          std::to_string(gauss::kMaxEquations));
-  }
-  if (b_given.ndim() != 1 || b_given.shape(0) != n) {
-    throw py::value_error("b must be a vector of " + std::to_string(n) + " (a's N), not of shape " +
-                          shape_of(b_given));
-  }
-  const FloatArray a = as_floats(a_in, "a");
-  const FloatArray b = as_floats(b_in, "b");
+  const std::int64_t n = a.shape(0);
+  const std::int64_t k = 1;
+  const std::span<const float> as(a.data(), static_cast<std::size_t>(n * n));
+  const std::span<const float> bs(b.data(), static_cast<std::size_t>(n * k));
   gauss::Solution solution;
   {
     // a and b stay referenced, so their memory stays while it is read.
     py::gil_scoped_release unlocked;
-    gauss::System system(n, {a.data(), static_cast<std::size_t>(n * n)},
-                         {b.data(), static_cast<std::size_t>(n)});
-    solution = gauss::solve(std::move(system), options);
+    solution = gauss::solve(gauss::System(n, as, bs), options);
   }
-  if (solution.outcome == gauss::Outcome::kZeroPivot) raise_zero_pivot(solution.zero_pivot_step);
-  py::array_t<float> x(static_cast<py::ssize_t>(n));
-  if (n > 0) std::memcpy(x.mutable_data(), solution.x.data(), solution.x.size() * sizeof(float));
-  return x;
+  if (solution.outcome == gauss::Outcome::kZeroPivot) {
+    return py::make_tuple(py::none(), solution.zero_pivot_step);
+  }
+  py::array_t<float> x(std::vector<py::ssize_t>(b.shape(), b.shape() + b.ndim()));
+  if (!solution.x.empty()) {
+    std::memcpy(x.mutable_data(), solution.x.data(), solution.x.size() * sizeof(float));
+  }
+  return py::make_tuple(x, -1);
 }
 
-py::tuple read_system(const py::object& path, const std::optional<int>& threads) {
+// (kReadDone, a, b), (kReadUnreadable, words) or (kReadTooMany, equations);
+// MemoryError where the system does not fit.
+py::tuple read_system(const std::string& name, int threads) {
   const gauss::Options options = options_of(threads);
-  const std::string name = path_of(path);
   gauss::FileRead file;
   {
     py::gil_scoped_release unlocked;
@@ -162,14 +243,11 @@ py::tuple read_system(const py::object& path, const std::optional<int>& threads)
   }
   switch (file.status) {
     case gauss::ReadStatus::kUnreadable:
-      raise_unreadable(path, file.failure);
+      return py::make_tuple(kReadUnreadable, file.failure);
     case gauss::ReadStatus::kNotEnoughMemory:
-      PyErr_SetString(PyExc_MemoryError,
-                      ("not enough memory for the " + std::to_string(file.equations) +
-                       " equations of the file (at most " + std::to_string(gauss::kMaxEquations) +
-                       ")")
-                          .c_str());
-      throw py::error_already_set();
+      if (file.equations > gauss::kMaxEquations) return py::make_tuple(kReadTooMany, file.equations);
+      raise_memory_error("not enough memory for the " + std::to_string(file.equations) +
+                         " equations of the file");
     case gauss::ReadStatus::kRead:
       break;
   }
@@ -181,87 +259,73 @@ py::tuple read_system(const py::object& path, const std::optional<int>& threads)
     std::memcpy(a.mutable_data(i, 0), row.data(), row.size() * sizeof(float));
     b.mutable_at(i) = file.system.b(i);
   }
-  return py::make_tuple(a, b);
+  return py::make_tuple(kReadDone, a, b);
 }
 
-// The run's output, kept whole.
-class Kept : public gauss::ByteSink {
- public:
-  void write(const char* data, std::size_t n) override { text.append(data, n); }
-  std::string text;
-};
+// Whether a run that ended with kNoMemory met the program's own limit (more
+// than kMaxEquations, a result like any other) rather than a real shortage.
+bool beyond_the_limit(const std::string& name) {
+  gauss::Options one;
+  one.threads = 1;
+  const gauss::FileRead file = gauss::read_file(name, one);
+  return file.status == gauss::ReadStatus::kNotEnoughMemory && file.equations > gauss::kMaxEquations;
+}
 
-// Standard input of a run given its file: never read.
-class NoInput : public gauss::ByteSource {
- public:
-  long read(unsigned char*, std::size_t) override { return 0; }
-  bool rewind() override { return false; }
-};
-
-py::bytes run_file(const py::object& path, const std::optional<int>& threads) {
+// The run of the named file: (status, output, error line). output is the
+// bytes where file is None, else None, every byte written to file.
+py::tuple run_file(const std::string& name, int threads, const py::object& file) {
   const gauss::Options options = options_of(threads);
   gauss::Start start;
-  start.file = path_of(path);
-  Kept out;
-  Kept err;
+  start.file = name;
+  std::optional<BytesOut> kept;
+  std::optional<FileOut> streamed;
+  gauss::ByteSink* out;
+  if (file.is_none()) {
+    out = &kept.emplace();
+  } else {
+    out = &streamed.emplace(file);
+  }
+  ErrorLine err;
   int status;
+  bool limit = false;
   {
     py::gil_scoped_release unlocked;
     NoInput in;
-    status = gauss::run(start, in, out, &err, options);
+    status = gauss::run(start, in, *out, &err, options);
+    if (status == gauss::kNoMemory) limit = beyond_the_limit(name);
   }
-  if (status == gauss::kCannotOpen) {
-    // The one line says why, after the name.
-    std::string_view line(err.text);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    const std::size_t why = line.rfind("': ");
-    raise_unreadable(path, std::string(why == std::string_view::npos ? line : line.substr(why + 3)));
+  if (status == gauss::kOutputFailed) {
+    if (streamed && streamed->error()) throw std::move(*streamed->error());
+    if ((kept && kept->out_of_memory()) || (streamed && streamed->out_of_memory())) {
+      raise_memory_error("not enough memory for the run's output");
+    }
   }
-  return py::bytes(out.text);
+  if (status == gauss::kNoMemory && !limit) raise_memory_error("not enough memory for the run");
+  return py::make_tuple(status, kept ? kept->take() : py::none(), py::bytes(err.text));
 }
 
 }  // namespace
 
 PYBIND11_MODULE(_gauss, m) {
-  m.doc() =
-      "The gauss program's exact solver: a square system A x = b solved in single precision "
-      "with x87-style extended evaluation, bit for bit what the program prints.";
+  m.doc() = "The native half of gauss: see the package gauss.";
   m.attr("__version__") = gauss::version();
   m.attr("MAX_EQUATIONS") = gauss::kMaxEquations;
-  m.attr("ZeroPivotError") = zero_pivot_error();
+  m.attr("MAX_THREADS") = gauss::kMaxThreads;
+  py::dict statuses;
+  statuses["COMPLETED"] = gauss::kCompleted;
+  statuses["NO_SOLUTION"] = gauss::kNoSolution;
+  statuses["NO_INPUT"] = gauss::kNoInput;
+  statuses["OUTPUT_FAILED"] = gauss::kOutputFailed;
+  statuses["USAGE"] = gauss::kUsage;
+  statuses["CANNOT_OPEN"] = gauss::kCannotOpen;
+  statuses["NO_MEMORY"] = gauss::kNoMemory;
+  m.attr("STATUSES") = statuses;
+  m.attr("READ_DONE") = kReadDone;
+  m.attr("READ_UNREADABLE") = kReadUnreadable;
+  m.attr("READ_TOO_MANY") = kReadTooMany;
 
-  m.def("solve", &solve_system, py::arg("a"), py::arg("b"), py::arg("threads") = py::none(),
-        R"(Solves a x = b as the gauss program does, and returns x as a float32 array.
-
-a is an N x N matrix and b a vector of N, anything numpy can turn into float32
-arrays; the entries are converted as numpy.asarray(x, numpy.float32) does, so a
-float64 array is rounded to the nearest single. A numpy array must be
-C-contiguous and writeable. The row exchange pass, elimination without pivoting
-and back substitution run in x87-style extended precision, rounded to a single
-where stored: x is, bit for bit, the program's Result for the same singles, for
-any threads (None: one per processor online; else 1 to 256). The GIL is
-released while it runs.
-
-Raises ZeroPivotError (with its step) at a zero pivot, ValueError for a matrix
-that is not square, a b of the wrong length, more than 16383 equations, a
-non-contiguous or read-only array, or threads out of range.)");
-
-  m.def("read", &read_system, py::arg("path"), py::arg("threads") = py::none(),
-        R"(Reads a system file as the program reads it, and returns (a, b) as float32 arrays.
-
-DOS text rules: every carriage return dropped, a byte 0x1A ends the content;
-one equation per non-empty line, then N*(N+1) numbers in turn, read by the
-program's number rules; a number that cannot be read stops the reading and
-leaves the rest zero. solve(*read(path)) is the program's solution.
-
-Raises OSError (FileNotFoundError, IsADirectoryError, ...) where path is not
-a readable regular file, MemoryError for more than 16383 equations.)");
-
-  m.def("run", &run_file, py::arg("path"), py::arg("threads") = py::none(),
-        R"(The program's whole standard output for the system file at path, as bytes.
-
-The very bytes of `gauss PATH` and of typing PATH at the program's prompt: the
-screen clearing and the prompt, the three listings, the check and the result
-(or the zero-pivot message). Lines end in a line feed. The output is held whole
-in memory. Raises OSError where path is not a readable regular file.)");
+  m.def("solve", &solve_system, py::arg("a").noconvert(), py::arg("b").noconvert(),
+        py::arg("threads"));
+  m.def("read", &read_system, py::arg("path"), py::arg("threads"));
+  m.def("run", &run_file, py::arg("path"), py::arg("threads"), py::arg("file"));
 }

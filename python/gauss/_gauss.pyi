@@ -1,23 +1,18 @@
-import os
-from typing import Any, Optional, Tuple, Union
+# The native half of gauss, called only by gauss/__init__.py with checked arguments.
+from typing import IO, Any, Dict, Optional, Tuple, Union
 
 import numpy
-import numpy.typing
 
 __version__: str
 MAX_EQUATIONS: int
+MAX_THREADS: int
+STATUSES: Dict[str, int]
+READ_DONE: int
+READ_UNREADABLE: int
+READ_TOO_MANY: int
 
-_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+_Singles = numpy.ndarray[Any, numpy.dtype[numpy.float32]]
 
-class ZeroPivotError(ArithmeticError):
-    step: int
-
-def solve(
-    a: numpy.typing.ArrayLike, b: numpy.typing.ArrayLike, threads: Optional[int] = None
-) -> numpy.ndarray[Any, numpy.dtype[numpy.float32]]: ...
-def read(
-    path: _Path, threads: Optional[int] = None
-) -> Tuple[
-    numpy.ndarray[Any, numpy.dtype[numpy.float32]], numpy.ndarray[Any, numpy.dtype[numpy.float32]]
-]: ...
-def run(path: _Path, threads: Optional[int] = None) -> bytes: ...
+def solve(a: _Singles, b: _Singles, threads: int) -> Tuple[Optional[_Singles], int]: ...
+def read(path: bytes, threads: int) -> Tuple[Any, ...]: ...
+def run(path: bytes, threads: int, file: Optional[IO[bytes]]) -> Tuple[int, Optional[bytes], bytes]: ...

@@ -3,6 +3,8 @@ program itself for run(); the program's printed Result, and glibc's printf("%f")
 singles, for solve(); hand-worked systems for read() and the zero pivot's step."""
 
 import ctypes
+import errno
+import io
 import os
 import random
 import subprocess
@@ -52,6 +54,13 @@ def test_run_gives_the_command_lines_bytes(case, threads, tmp_path):
         out = gauss.run(path, threads=threads)
         assert out == case.stdout
         assert (status, out) == (case.status, cli)
+        # Streamed to a file object and to a path: the same bytes, and the status.
+        buffer = io.BytesIO()
+        assert gauss.run(path, threads=threads, output=buffer) == case.status
+        assert buffer.getvalue() == case.stdout
+        saved = tmp_path / "saved output"
+        assert gauss.run(path, threads=threads, output=saved) == case.status
+        assert saved.read_bytes() == case.stdout
     else:
         with pytest.raises(OSError):
             gauss.run(path, threads=threads)
@@ -188,18 +197,9 @@ BAD_SOLVES = [
     ("a vector for a", dict(a=[1, 2], b=[1, 2]), ValueError, "square"),
     ("ragged rows", dict(a=[[1, 2], [3]], b=[1, 2]), ValueError, ""),
     ("b too short", dict(a=EYE, b=[1, 2, 3]), ValueError, "vector of 4"),
-    ("b a matrix", dict(a=EYE, b=numpy.ones((4, 1))), ValueError, "vector of 4"),
     ("too many equations",
      dict(a=numpy.broadcast_to(numpy.float32(1), (16384, 16384)), b=numpy.ones(16384)),
      ValueError, "more than 16383"),
-    ("non-contiguous a", dict(a=numpy.ones((4, 8), numpy.float32)[:, ::2], b=numpy.ones(4)),
-     ValueError, "contiguous"),
-    ("Fortran-ordered a", dict(a=numpy.asfortranarray(EYE + numpy.tri(4)), b=numpy.ones(4)),
-     ValueError, "contiguous"),
-    ("non-contiguous b", dict(a=EYE, b=numpy.ones(8, numpy.float32)[::2]), ValueError,
-     "contiguous"),
-    ("read-only a", dict(a=read_only(EYE), b=numpy.ones(4)), ValueError, "read-only"),
-    ("read-only b", dict(a=EYE, b=read_only(numpy.ones(4))), ValueError, "read-only"),
     ("text", dict(a=[["x"]], b=[1]), ValueError, ""),
     ("no threads", dict(a=EYE, b=numpy.ones(4), threads=0), ValueError, "threads"),
     ("too many threads", dict(a=EYE, b=numpy.ones(4), threads=257), ValueError, "threads"),
@@ -235,13 +235,22 @@ def test_paths_that_are_not_readable_files_raise(call, threads, tmp_path):
     with pytest.raises(FileNotFoundError) as raised:
         call(tmp_path / "missing", threads=threads)
     assert raised.value.filename == tmp_path / "missing"
+    assert raised.value.errno == errno.ENOENT
+    with pytest.raises(NotADirectoryError) as raised:
+        call(tmp_path / "fifo" / "x", threads=threads)
+    assert raised.value.errno == errno.ENOTDIR
+    with pytest.raises(IsADirectoryError) as raised:
+        call(tmp_path, threads=threads)
+    assert raised.value.errno == errno.EISDIR
 
 
 def test_too_many_equations_in_a_file(tmp_path):
     path = tmp_path / "system"
     path.write_bytes(b"1\n" * 16384)
-    with pytest.raises(MemoryError, match="16384"):
+    # The rule of solve: a limit of the program, not a shortage of memory.
+    with pytest.raises(ValueError, match="16384 equations, more than 16383"):
         gauss.read(path)
+    assert gauss.run(path, output=io.BytesIO()) == gauss.Status.NO_MEMORY
 
 
 def test_concurrent_solves_from_two_threads():
@@ -264,3 +273,85 @@ def test_concurrent_solves_from_two_threads():
     for w in workers:
         w.join()
     assert failures == []
+
+
+class Stopping(io.RawIOBase):
+    """A binary file that keeps what it is given, takes at most `most` bytes a call (as a raw
+    file may), and raises its own error at write number `fail_at`."""
+
+    class Refused(Exception):
+        pass
+
+    def __init__(self, most, fail_at=None):
+        self.kept = bytearray()
+        self.most = most
+        self.fail_at = fail_at
+        self.calls = 0
+
+    def writable(self):
+        return True
+
+    def write(self, data):
+        self.calls += 1
+        if self.calls == self.fail_at:
+            raise Stopping.Refused(self.calls)
+        taken = bytes(data[:self.most])
+        self.kept += taken
+        return len(taken)
+
+
+@pytest.fixture(scope="module")
+def wide_system(tmp_path_factory):
+    """A system of 300 equations (4 MB of output: several of the run's writes) and the command
+    line's output for it."""
+    path = tmp_path_factory.mktemp("wide") / "system"
+    rng = random.Random(23)
+    write_system(path, *random_system(rng, 300))
+    status, out = program_output(str(path))
+    assert status == 0 and len(out) > 3 << 20
+    return path, out
+
+
+@pytest.mark.parametrize("threads", THREADS)
+def test_run_writes_what_a_file_takes_in_pieces(wide_system, threads):
+    path, expected = wide_system
+    file = Stopping(most=1000)
+    assert gauss.run(path, threads=threads, output=file) == gauss.Status.COMPLETED
+    assert file.kept == expected
+
+
+@pytest.mark.parametrize("threads", THREADS)
+def test_what_a_write_raises_reaches_the_caller_once(wide_system, threads):
+    path, expected = wide_system
+    for fail_at in (1, 2, 5):
+        file = Stopping(most=1 << 30, fail_at=fail_at)
+        with pytest.raises(Stopping.Refused) as raised:
+            gauss.run(path, threads=threads, output=file)
+        assert raised.value.args == (fail_at,)
+        # What went through before it stays, and nothing is written after it.
+        assert expected.startswith(file.kept) and len(file.kept) < len(expected)
+        assert file.calls == fail_at
+
+
+@pytest.mark.parametrize("threads", THREADS)
+def test_run_to_a_full_disk_raises_its_os_error(wide_system, threads):
+    path, _ = wide_system
+    with pytest.raises(OSError) as raised:
+        gauss.run(path, threads=threads, output="/dev/full")
+    assert raised.value.errno == errno.ENOSPC
+
+
+def test_run_refuses_outputs_that_take_no_bytes(wide_system, tmp_path):
+    path, _ = wide_system
+    with open(tmp_path / "text", "w") as text, pytest.raises(TypeError):
+        gauss.run(path, output=text)
+
+    class NonBlocking(io.RawIOBase):
+        def writable(self):
+            return True
+
+        def write(self, data):
+            return None
+
+    with pytest.raises(BlockingIOError):
+        gauss.run(path, output=NonBlocking())
