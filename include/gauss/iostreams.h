@@ -10,6 +10,9 @@
 namespace gauss {
 
 // A std::istream as a source: read from where it stands, never rewound.
+// The end of the stream reads 0; a stream that has failed (badbit, or
+// failbit short of the end, as a file that did not open) reads -1. What
+// the stream throws, where its exceptions() ask it to, passes through.
 class IstreamSource : public ByteSource {
  public:
   explicit IstreamSource(std::istream& in) : in_(in) {}
@@ -20,8 +23,10 @@ class IstreamSource : public ByteSource {
   std::istream& in_;
 };
 
-// A std::ostream as a sink: it fails once the stream does (reason "the
-// output stream failed").
+// A std::ostream as a sink: every write is flushed, so the sink fails at
+// the write the stream could not take (reason "the output stream failed"),
+// not at some later flush the run never sees. What the stream throws,
+// where its exceptions() ask it to, passes through.
 class OstreamSink : public ByteSink {
  public:
   explicit OstreamSink(std::ostream& out) : out_(out) {}

@@ -52,7 +52,7 @@ void Console::write_error(std::string_view text) {
   if (err_ != nullptr) err_->write(text.data(), text.size());
 }
 
-bool Console::write_through(std::string_view text) noexcept {
+bool Console::write_through(std::string_view text) {
   const std::size_t n = static_cast<std::size_t>(out_next_ - out_buf_.get());
   out_next_ = out_buf_.get();
   if (n > 0) out_->write(out_buf_.get(), n);

@@ -42,11 +42,11 @@ class Console {
   void write(std::string_view text);
   void flush();
   // Writes a large finished text after what is pending, straight to the
-  // output instead of through the buffer. Never throws, so another thread
-  // may call it while the run's thread waits: false once a write has
-  // failed, after which nothing more is written. The run's thread then
-  // calls check_output.
-  bool write_through(std::string_view text) noexcept;
+  // output instead of through the buffer. Another thread may call it while
+  // the run's thread waits: a failed write is no throw but false, after
+  // which nothing more is written, and the run's thread then calls
+  // check_output; what the sink itself throws passes through.
+  bool write_through(std::string_view text);
   // Throws OutputFailed where a write has failed.
   void check_output() const;
 

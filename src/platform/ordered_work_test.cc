@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/bounded_wait.h"
+
 namespace gauss {
 
 namespace {
@@ -149,6 +151,54 @@ TEST(OrderedWork, AThrowEndsTheWorkOnTheCaller) {
       // The pool takes the next work as usual.
       Trial next{threads, 50, 4, -1};
       run_trial(pool, next);
+    }
+  }
+}
+
+using testing_support::wait_for;
+
+// A work and a hand-over that throw at once on two threads, one well after
+// the other: the first thrown reaches the caller, in either order.
+TEST(OrderedWork, TheFirstExceptionThrownReachesTheCaller) {
+  struct Thrown {
+    const char* where;
+  };
+  for (const int threads : {2, 3, 8}) {
+    for (const bool work_first : {true, false}) {
+      platform::ThreadPool pool(threads);
+      std::atomic<bool> in_work{false}, in_hand_over{false}, work_threw{false},
+          hand_over_threw{false}, gave_up{false};
+      const char* caught = nullptr;
+      try {
+        platform::run_in_order(
+            pool, 2, 2,
+            [&](std::int64_t k, int) {
+              if (k == 0) return;
+              in_work = true;
+              if (!wait_for([&] { return in_hand_over.load(); })) gave_up = true;
+              if (!work_first) {
+                if (!wait_for([&] { return hand_over_threw.load(); })) gave_up = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+              work_threw = true;
+              throw Thrown{"work"};
+            },
+            [&](std::int64_t, int) -> bool {
+              in_hand_over = true;
+              if (!wait_for([&] { return in_work.load(); })) gave_up = true;
+              if (work_first) {
+                if (!wait_for([&] { return work_threw.load(); })) gave_up = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+              hand_over_threw = true;
+              throw Thrown{"hand-over"};
+            });
+      } catch (const Thrown& t) {
+        caught = t.where;
+      }
+      ASSERT_FALSE(gave_up) << threads << " threads: the work and the hand-over did not meet";
+      ASSERT_NE(caught, nullptr);
+      EXPECT_STREQ(caught, work_first ? "work" : "hand-over") << threads << " threads";
     }
   }
 }

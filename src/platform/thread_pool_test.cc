@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/bounded_wait.h"
 
 namespace gauss {
 
@@ -140,6 +143,41 @@ TEST(ThreadPool, ManyPartsThrowingGiveOneException) {
   EXPECT_EQ(caught, 1);
   EXPECT_GE(thrown.load(), 1);
   EXPECT_LE(thrown.load(), 8) << "parts kept starting after a throw";
+}
+
+using testing_support::wait_for;
+
+// Three parts, each on a thread of its own, throw one after another in a
+// known order, each well after the one before: the first thrown reaches
+// the caller, whichever part and thread it came from.
+TEST(ThreadPool, TheFirstExceptionThrownReachesTheCaller) {
+  struct Thrown {
+    std::int64_t part;
+  };
+  const std::int64_t orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {2, 0, 1}};
+  platform::ThreadPool pool(3);
+  for (const auto& order : orders) {
+    std::atomic<int> running{0};
+    std::atomic<int> thrown{0};
+    std::atomic<bool> gave_up{false};
+    std::int64_t caught = -1;
+    try {
+      pool.run(3, [&](std::int64_t k) {
+        ++running;
+        if (!wait_for([&] { return running.load() == 3; })) gave_up = true;
+        const int rank = static_cast<int>(std::find(order, order + 3, k) - order);
+        if (!wait_for([&] { return thrown.load() == rank; })) gave_up = true;
+        // Long after the throw before it has reached the pool.
+        if (rank > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++thrown;
+        throw Thrown{k};
+      });
+    } catch (const Thrown& t) {
+      caught = t.part;
+    }
+    ASSERT_FALSE(gave_up) << "the parts did not run at once";
+    EXPECT_EQ(caught, order[0]) << "thrown in the order " << order[0] << order[1] << order[2];
+  }
 }
 
 TEST(ThreadPool, StoppedWorkersLeaveTheCallerAlone) {
