@@ -153,7 +153,8 @@ std::string usage() {
          "\n"
          "Exit status: 0 solved, 1 zero pivot (no solution), 2 input ended before a\n"
          "file opened, 3 standard output could not be written, 64 wrong command line,\n"
-         "66 FILE cannot be read, 255 not enough memory.\n"
+         "66 FILE cannot be read, 74 a read of FILE failed at its second reading,\n"
+         "255 not enough memory.\n"
          "The manual page, gauss(1), says more.\n";
 }
 

@@ -21,8 +21,9 @@ Loading load_file(platform::FileSystem& files, const std::string& name, platform
 
 Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPool& pool,
                     platform::Progress& progress) {
-  const auto unreadable = [] {
-    return Loading{Loading::Status::kUnreadable, 0, nullptr, {}, "a read from it failed"};
+  const auto unreadable = [&file] {
+    return Loading{Loading::Status::kUnreadable, 0, nullptr, {},
+                   platform::read_failure(file->source())};
   };
   progress.begin("counting the equations", file_bytes(*file));
   const std::optional<std::int64_t> counted = store::count_equations(*file, pool, progress);

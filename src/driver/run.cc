@@ -135,8 +135,14 @@ int run_phases(platform::Console& console, platform::FileSystem& files,
   // longer opens, every read fails and the store keeps the solver's values.
   if (std::unique_ptr<platform::TextFile> again = platform::open_text(files, loaded.name)) {
     progress.begin("reading the system again", file_bytes(*again));
-    // A read that fails there is as silent as a file that no longer opens.
-    (void)store::read_system(*again, system, pool, progress);
+    // A read that fails there is no end of the file: the store would hold
+    // a mix of the file's values and the solver's.
+    if (!store::read_system(*again, system, pool, progress)) {
+      progress.clear();
+      console.write_error("gauss: cannot read " + quoted(loaded.name) + " again: " +
+                          platform::read_failure(again->source()) + "\n");
+      return kReadFailed;
+    }
   }
 
   progress.begin("printing the system", n);

@@ -19,6 +19,7 @@ using gauss::kNoInput;
 using gauss::kNoMemory;
 using gauss::kNoSolution;
 using gauss::kOutputFailed;
+using gauss::kReadFailed;
 
 // One whole run: the dialogue on console, the system file from files, the
 // progress of its long phases on progress, with the threads and the kernel
@@ -27,7 +28,8 @@ using gauss::kOutputFailed;
 // progress line cleared. The first write that fails ends the run at once:
 // one line on standard error says why (none where the reader has gone).
 // Memory running out anywhere ends it with kNoMemory, the message written
-// only where the store is short. Throws std::invalid_argument, before
+// only where the store is short; a read of the file that fails at its
+// second reading ends it with kReadFailed and a line on standard error. Throws std::invalid_argument, before
 // anything is written, where the options name no threads or kernel it has.
 // start says how it begins: with a file named or typed, with the dialogue
 // or without.

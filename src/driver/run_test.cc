@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <new>
 #include <optional>
@@ -283,6 +284,89 @@ TEST_P(Run, FileChangedBetweenTheReadingsKeepsTheOldCount) {
       kResultOfOnes;
   ASSERT_GE(r.output.size(), tail.size());
   EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+}
+
+// A file whose reads fail once they reach byte fault, through read() and
+// read_at() alike, as a disk's EIO; it says so as the host's files do.
+class FaultySource : public platform::FileSource {
+ public:
+  FaultySource(std::string bytes, std::size_t fault) : bytes_(std::move(bytes), 3), fault_(fault) {}
+  long read(unsigned char* buf, std::size_t n) override {
+    const long got = read_at(pos_, buf, n);
+    if (got > 0) pos_ += static_cast<std::size_t>(got);
+    return got;
+  }
+  bool rewind() override {
+    pos_ = 0;
+    return true;
+  }
+  std::int64_t length() const override { return bytes_.length(); }
+  long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
+    if (offset >= fault_) {
+      failed_ = true;
+      return -1;
+    }
+    return bytes_.read_at(offset, buf, std::min<std::size_t>(n, fault_ - offset));
+  }
+  std::string read_failure() const override { return failed_ ? "Input/output error" : ""; }
+
+ private:
+  MemorySource bytes_;
+  std::size_t fault_;
+  std::size_t pos_ = 0;
+  std::atomic<bool> failed_{false};
+};
+
+// Serves bytes at the first opening and a source faulty from byte fault on
+// at the second.
+class FaultyAgainFileSystem : public platform::FileSystem {
+ public:
+  FaultyAgainFileSystem(std::string bytes, std::size_t fault)
+      : bytes_(std::move(bytes)), fault_(fault) {}
+  std::unique_ptr<platform::ByteSource> open(const std::string&) override {
+    if (++openings_ == 1) return std::make_unique<MemorySource>(bytes_, 3);
+    return std::make_unique<FaultySource>(bytes_, fault_);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t fault_;
+  int openings_ = 0;
+};
+
+TEST_P(Run, AReadThatFailsAtTheSecondReadingEndsTheRunWithItsOwnStatus) {
+  const std::string system = "2 1 3\n1 -1 0\n";
+  // Blanks enough for the reading to be split over threads, the fault in a later part.
+  const std::string wide = "2 1" + std::string(3 << 20, ' ') + "3\n1 -1 0\n";
+  const struct {
+    std::string bytes;
+    std::size_t fault;
+  } cases[] = {
+      // At its first read, in the middle, at the byte after the last number.
+      {system, 0}, {system, 5}, {system, system.size() - 1},
+      {wide, std::size_t{2} << 20},
+  };
+  const auto run_on = [&](const std::string& bytes, std::size_t fault, int expected_status) {
+    FaultyAgainFileSystem fs(bytes, fault);
+    MemorySource typed("sys\n");
+    testing_support::StringSink out;
+    testing_support::StringSink err;
+    platform::Console console(&typed, &out, &err);
+    platform::Progress unshown;
+    EXPECT_EQ(driver::run(console, fs, unshown, options()), expected_status);
+    return std::pair(out.text, err.text);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes, fault at " + std::to_string(c.fault));
+    const auto [out, err] = run_on(c.bytes, c.fault, driver::kReadFailed);
+    // What was written before stays; nothing made from a mix of values follows it.
+    EXPECT_EQ(out, kScreen + kPrompt + kFirstTwoListings);
+    EXPECT_EQ(err, "gauss: cannot read 'sys' again: Input/output error\n");
+  }
+  // A fault past the end is never met.
+  const auto [out, err] = run_on(system, system.size() + 1, driver::kCompleted);
+  EXPECT_EQ(out, kScreen + kPrompt + kSixteenLines);
+  EXPECT_EQ(err, "");
 }
 
 // Opens a file and notes what the screen showed at that moment.

@@ -1,11 +1,15 @@
 // Standard input, output and error on a POSIX host.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/console.h"
 
@@ -37,14 +41,39 @@ class StdinSource : public ByteSource {
   bool rewind() override { return false; }
 };
 
+// write(2) that raises no SIGPIPE where the reader has gone, whatever the
+// process does with the signal: the failure is EPIPE alone. The signal is
+// blocked on this thread for the write, and the one it raised taken back.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t n) {
+  sigset_t pipe;
+  sigset_t old;
+  ::sigemptyset(&pipe);
+  ::sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigset_t pending;
+  ::sigpending(&pending);
+  const bool was_pending = ::sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t put = ::write(fd, data, n);
+  const int error = errno;
+  if (put < 0 && error == EPIPE && !was_pending) {
+    const timespec now{};
+    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return put;
+}
+
 // Writes to a descriptor until done or the first failure, which it keeps.
+// A quiet sink raises no SIGPIPE.
 class FdSink : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  FdSink(int fd, bool quiet) : fd_(fd), quiet_(quiet) {}
 
   void write(const char* data, std::size_t n) override {
     while (n > 0 && !failed_) {
-      const ssize_t put = ::write(fd_, data, n);
+      const ssize_t put = quiet_ ? write_without_sigpipe(fd_, data, n) : ::write(fd_, data, n);
       if (put > 0) {
         data += put;
         n -= static_cast<std::size_t>(put);
@@ -67,6 +96,7 @@ class FdSink : public ByteSink {
   }
 
   int fd_;
+  bool quiet_;
   bool failed_ = false;
   WriteFailure failure_;
 };
@@ -81,12 +111,19 @@ void claim_standard_streams() {
     // writes: output sent into a closed stream is lost, and must say so.
     ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
   }
+  // A write past the file size limit (ulimit -f) fails with EFBIG, as any
+  // failed write, instead of killing the process with SIGXFSZ unannounced.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::unique_ptr<ByteSource> standard_input() { return std::make_unique<StdinSource>(); }
 
-std::unique_ptr<ByteSink> standard_output() { return std::make_unique<FdSink>(1); }
+// Standard output's SIGPIPE is the caller's to set: at its default, a reader
+// that goes away ends the program as it ends any filter.
+std::unique_ptr<ByteSink> standard_output() { return std::make_unique<FdSink>(1, false); }
 
-std::unique_ptr<ByteSink> standard_error() { return std::make_unique<FdSink>(2); }
+// A reader of the messages or of the progress line that has gone ends
+// them, never the run.
+std::unique_ptr<ByteSink> standard_error() { return std::make_unique<FdSink>(2, true); }
 
 }  // namespace gauss::platform

@@ -11,6 +11,20 @@
 
 namespace gauss::platform {
 
+// What the host's file systems open: a source that also keeps why its
+// first read that failed did, since a failed read is not the end of a file
+// and a run that meets one must say so.
+class FileSource : public ByteSource {
+ public:
+  // The host's words for that failure ("Input/output error"), or empty
+  // while every read has gone through. Safe while other threads read.
+  virtual std::string read_failure() const = 0;
+};
+
+// Why a read of source failed, for a message: its own words where it keeps
+// them (a FileSource), else general ones.
+std::string read_failure(const ByteSource& source);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

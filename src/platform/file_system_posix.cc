@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -12,9 +13,12 @@ namespace gauss::platform {
 
 namespace {
 
+// The words of a failure that left its errno (thread-safe, unlike strerror).
+std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 // A byte source over an open descriptor, which it owns and closes. A
 // regular file of length bytes also reads at offsets; length is -1 else.
-class FdSource : public ByteSource {
+class FdSource : public FileSource {
  public:
   FdSource(int fd, std::int64_t length) : fd_(fd), length_(length) {}
   ~FdSource() override { ::close(fd_); }
@@ -25,7 +29,7 @@ class FdSource : public ByteSource {
     for (;;) {
       const ssize_t got = ::read(fd_, buf, n);
       if (got >= 0) return static_cast<long>(got);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) return failed(errno);
     }
   }
   bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
@@ -35,13 +39,26 @@ class FdSource : public ByteSource {
     for (;;) {
       const ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
       if (got >= 0) return static_cast<long>(got);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) return failed(errno);
     }
   }
 
+  std::string read_failure() const override {
+    const int error = error_.load(std::memory_order_relaxed);
+    return error == 0 ? std::string() : host_words(error);
+  }
+
  private:
+  // Keeps the first failure's errno; -1 for read's result.
+  long failed(int error) {
+    int none = 0;
+    error_.compare_exchange_strong(none, error, std::memory_order_relaxed);
+    return -1;
+  }
+
   int fd_;
   std::int64_t length_;
+  std::atomic<int> error_{0};
 };
 
 // The null device reads as an empty file; every other device, and FIFOs,
@@ -55,9 +72,6 @@ bool is_null_device(const struct stat& st) {
 }
 
 bool can_read_as_file(const struct stat& st) { return S_ISREG(st.st_mode) || is_null_device(st); }
-
-// The words of a failure that left its errno (thread-safe, unlike strerror).
-std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // Why a file of that kind is refused.
 std::string refusal(const struct stat& st) {

@@ -3,6 +3,7 @@
 #include <winioctl.h>
 #include <winternl.h>
 
+#include <atomic>
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 // disk also reads at offsets, by several threads at once, through a second
 // handle to the same open file made for overlapped reads (a read at an
 // offset through the first would move read()'s place); length is -1 else.
-class HandleSource : public ByteSource {
+class HandleSource : public FileSource {
  public:
   HandleSource(HANDLE h, HANDLE at_offsets, std::int64_t length)
       : h_(h), at_offsets_(at_offsets), length_(length) {}
@@ -31,7 +32,7 @@ class HandleSource : public ByteSource {
   long read(unsigned char* buf, std::size_t n) override {
     DWORD got = 0;
     if (!::ReadFile(h_, buf, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX), &got, nullptr)) {
-      return -1;
+      return failed(::GetLastError());
     }
     return static_cast<long>(got);
   }
@@ -48,7 +49,7 @@ class HandleSource : public ByteSource {
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     at.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (at.hEvent == nullptr) return -1;
+    if (at.hEvent == nullptr) return failed(::GetLastError());
     DWORD got = 0;
     BOOL ok = ::ReadFile(at_offsets_, buf, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX),
                          nullptr, &at);
@@ -58,13 +59,36 @@ class HandleSource : public ByteSource {
     const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
     ::CloseHandle(at.hEvent);
     if (ok) return static_cast<long>(got);
-    return error == ERROR_HANDLE_EOF ? 0 : -1;
+    return error == ERROR_HANDLE_EOF ? 0 : failed(error);
+  }
+
+  std::string read_failure() const override {
+    switch (const DWORD error = error_.load(std::memory_order_relaxed)) {
+      case ERROR_SUCCESS:
+        return {};
+      case ERROR_CRC:
+      case ERROR_IO_DEVICE:
+      case ERROR_READ_FAULT:
+      case ERROR_SECTOR_NOT_FOUND:
+        return "Input/output error";
+      default:
+        return "a read failed (Windows error " + std::to_string(error) + ")";
+    }
   }
 
  private:
+  // Keeps the first failure's code; -1 for read's result.
+  long failed(DWORD error) {
+    DWORD none = ERROR_SUCCESS;
+    error_.compare_exchange_strong(none, error, std::memory_order_relaxed);
+    return -1;
+  }
+
+
   HANDLE h_;
   HANDLE at_offsets_;  // INVALID_HANDLE_VALUE where length_ is -1
   std::int64_t length_;
+  std::atomic<DWORD> error_{ERROR_SUCCESS};
 };
 
 // What was opened may be read as a system file: a file on a disk, or the

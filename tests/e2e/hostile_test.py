@@ -4,9 +4,15 @@ memory limits, and inputs far beyond the usual. Each case checks the whole stand
 whole standard error and the exit status. Large inputs are made here, never kept in the
 repository.
 
-usage: hostile_test.py PROGRAM [--no-memory-limits]
+Every run starts as a shell starts it: each signal at its default and none blocked, whatever
+this script's own process has (Python ignores SIGPIPE and SIGXFSZ; a harness may leave others
+ignored or blocked).
+
+usage: hostile_test.py PROGRAM [--no-memory-limits] [--read-fault SHIM]
   --no-memory-limits skips the cases under an address-space limit (sanitizer builds reserve far
   more address space than any such limit allows).
+  --read-fault SHIM is the shared object (read_fault.cc) that, preloaded, makes a file's reads
+  fail as a failing disk's do; without it those cases are skipped.
 """
 
 import fcntl
@@ -52,6 +58,27 @@ WRITE_FAILED = b"gauss: cannot write standard output: "
 
 class Failure(Exception):
     pass
+
+
+def as_from_a_shell(preexec=None):
+    """What a child does before exec: every signal back at its default, none blocked, then
+    preexec."""
+    def child():
+        signal.pthread_sigmask(signal.SIG_SETMASK, [])
+        for s in signal.valid_signals():
+            if s not in (signal.SIGKILL, signal.SIGSTOP):
+                try:
+                    signal.signal(s, signal.SIG_DFL)
+                except (OSError, ValueError):
+                    pass  # one the C library keeps for itself
+        if preexec is not None:
+            preexec()
+    return child
+
+
+def start(args, preexec_fn=None, **kw):
+    """Starts the program (args), as a shell would."""
+    return subprocess.Popen(args, preexec_fn=as_from_a_shell(preexec_fn), **kw)
 
 
 def expect(what, actual, expected):
@@ -103,9 +130,10 @@ def read_prompt(proc):
 
 
 class Context:
-    def __init__(self, program, directory):
+    def __init__(self, program, directory, read_fault=None):
         self.program = program
         self.dir = directory
+        self.read_fault = read_fault
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -116,9 +144,8 @@ class Context:
 
     def run(self, typed, stdout=subprocess.PIPE, preexec=None, env=None):
         """Runs the program with typed on standard input; returns status, output, errors."""
-        proc = subprocess.Popen([self.program], cwd=self.dir, stdin=subprocess.PIPE,
-                                stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec,
-                                env=env)
+        proc = start([self.program], cwd=self.dir, stdin=subprocess.PIPE, stdout=stdout,
+                     stderr=subprocess.PIPE, preexec_fn=preexec, env=env)
         out, err = finish(proc, typed)
         return proc.returncode, out, err
 
@@ -132,39 +159,45 @@ class Context:
 # --- Output that cannot be written ------------------------------------------------------------
 
 def full_device(c):
-    with open("/dev/full", "wb") as full:
-        c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"No space left on device\n",
-                     stdout=full)
+    for threads in THREAD_SETTINGS:
+        with open("/dev/full", "wb") as full:
+            c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"No space left on device\n",
+                         stdout=full, env=thread_env(threads))
 
 
 def closed_output(c):
-    c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"Bad file descriptor\n",
-                 stdout=None, preexec=lambda: os.close(1))
+    for threads in THREAD_SETTINGS:
+        c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"Bad file descriptor\n",
+                     stdout=None, preexec=lambda: os.close(1), env=thread_env(threads))
 
 
 def closed_input_and_errors(c):
     """A closed standard input reads as empty; a closed standard error takes the message."""
-    proc = subprocess.run([c.program], cwd=c.dir, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0),
-                          timeout=TIMEOUT)
-    expect("output", proc.stdout, SCREEN + PROMPT)
-    expect("status", proc.returncode, 2)
-    with open("/dev/full", "wb") as full:
-        proc = subprocess.run([c.program], cwd=c.dir, input=b"system\n", stdout=full,
-                              preexec_fn=lambda: os.close(2), timeout=TIMEOUT)
-    expect("status", proc.returncode, 3)
+    for threads in THREAD_SETTINGS:
+        proc = start([c.program], cwd=c.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                     preexec_fn=lambda: os.close(0), env=thread_env(threads))
+        out, _ = finish(proc)
+        expect("output", out, SCREEN + PROMPT)
+        expect("status", proc.returncode, 2)
+        with open("/dev/full", "wb") as full:
+            proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=full,
+                         preexec_fn=lambda: os.close(2), env=thread_env(threads))
+            finish(proc, b"system\n")
+        expect("status", proc.returncode, 3)
 
 
 def broken_pipe(c, ignored):
-    r, w = os.pipe()
-    os.close(r)  # the reader is gone before anything is written
-    preexec = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
-    try:
-        status, _, err = c.run(b"system\n", stdout=w, preexec=preexec)
-    finally:
-        os.close(w)
-    expect("standard error", err, b"")
-    expect("exit status", status, 3 if ignored else -signal.SIGPIPE)
+    for threads in THREAD_SETTINGS:
+        r, w = os.pipe()
+        os.close(r)  # the reader is gone before anything is written
+        preexec = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
+        try:
+            status, _, err = c.run(b"system\n", stdout=w, preexec=preexec,
+                                   env=thread_env(threads))
+        finally:
+            os.close(w)
+        expect("standard error", err, b"")
+        expect("exit status", status, 3 if ignored else -signal.SIGPIPE)
 
 
 def broken_pipe_ignored(c):
@@ -180,9 +213,9 @@ def reader_leaves_mid_run(c):
     n = 300
     c.write("big", b"".join(b"%s %d\n" % (b" ".join(b"1" if j == i else b"0" for j in range(n)), i)
                              for i in range(n)))
-    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE,
+                 preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
     try:
         read_prompt(proc)
         proc.stdout.close()
@@ -197,17 +230,33 @@ def reader_leaves_mid_run(c):
 
 
 def file_size_limit(c):
+    """ulimit -f, SIGXFSZ at its default as a shell leaves it: the failed write's status and
+    line, not the signal."""
     limit = 100
+    for threads in THREAD_SETTINGS:
+        with open(c.path("out"), "wb") as out:
+            c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"File too large\n", stdout=out,
+                         preexec=size_limited(limit), env=thread_env(threads))
+        with open(c.path("out"), "rb") as f:
+            expect("what was written", f.read(), (SCREEN + PROMPT + SIXTEEN_LINES)[:limit])
 
-    def preexec():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-    with open(c.path("out"), "wb") as out:
-        c.expect_run(b"system\n", None, 3, WRITE_FAILED + b"File too large\n", stdout=out,
-                     preexec=preexec)
-    with open(c.path("out"), "rb") as f:
-        expect("what was written", f.read(), (SCREEN + PROMPT + SIXTEEN_LINES)[:limit])
+def signals_as_from_a_shell(c):
+    """The runs here start with no signal ignored or blocked, and the program itself ignores
+    SIGXFSZ alone, so a write past ulimit -f is a failed write."""
+    proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE)
+    try:
+        read_prompt(proc)
+        with open("/proc/%d/status" % proc.pid) as f:
+            masks = dict(line.split(":\t") for line in f if line.startswith(("SigIgn", "SigBlk")))
+        finish(proc, b"system\n")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    expect("ignored", int(masks["SigIgn"], 16), 1 << (signal.SIGXFSZ - 1))
+    expect("blocked", int(masks["SigBlk"], 16), 0)
 
 
 # --- Output to a regular file, on one thread and on many -------------------------------------
@@ -227,9 +276,9 @@ def file_run(c, threads, opening, before=b"", preexec=None, stderr_too=False):
     opened with opening; returns status, the file's bytes and standard error."""
     c.write("out", before)
     with open(c.path("out"), opening) as out:
-        proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=out,
-                                stderr=out if stderr_too else subprocess.PIPE,
-                                preexec_fn=preexec, env=thread_env(threads))
+        proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=out,
+                     stderr=out if stderr_too else subprocess.PIPE, preexec_fn=preexec,
+                     env=thread_env(threads))
         _, err = finish(proc, b"big\n")
     with open(c.path("out"), "rb") as f:
         return proc.returncode, f.read(), err or b""
@@ -257,10 +306,7 @@ def regular_files(c):
 
 
 def size_limited(limit):
-    def preexec():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return preexec
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
 
 def file_size_limit_mid_listing(c):
@@ -297,8 +343,8 @@ def full_file_system(c):
         for threads in THREAD_SETTINGS:
             out = os.path.join(mount_point, "out")
             with open(out, "wb") as f:
-                proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
-                                        stdout=f, stderr=subprocess.PIPE, env=thread_env(threads))
+                proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=f,
+                             stderr=subprocess.PIPE, env=thread_env(threads))
                 _, err = finish(proc, b"big\n")
             with open(out, "rb") as f:
                 got = f.read()
@@ -375,13 +421,14 @@ def writing_to_pipe(pid):
     return False
 
 
-def stalled_at_first_listing(c, n, rows, rhs, change, preexec=None):
+def stalled_at_first_listing(c, n, rows, rhs, change, preexec=None, options=(), env=None,
+                             stderr=subprocess.PIPE):
     """Runs the system (n > 60, so its first listing overfills the pipe and the program waits
     in that write, its first reading done), calls change() while it waits, then takes the rest."""
     c.write("system", b"".join(b" ".join(b"%g" % v for v in row) + b" %g\n" % b
                                for row, b in zip(rows, rhs)))
-    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
+    proc = start([c.program, *options], cwd=c.dir, stdin=subprocess.PIPE,
+                 stdout=subprocess.PIPE, stderr=stderr, preexec_fn=preexec, env=env)
     try:
         fd = proc.stdout.fileno()
         got = read_prompt(proc)
@@ -405,7 +452,7 @@ def stalled_at_first_listing(c, n, rows, rhs, change, preexec=None):
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-    return proc.returncode, got + out, err
+    return proc.returncode, got + out, err or b""
 
 
 def identity_with_one_below(n):
@@ -476,6 +523,66 @@ def non_blocking_streams(c):
     expect("standard output", out, expected)
     expect("standard error", err, b"")
     expect("exit status", status, 0)
+
+
+def progress_reader_gone(c):
+    """--progress always, standard error a pipe whose reader has gone: once the run has taken
+    more than a second (it waits on its full output pipe), the progress line's write fails;
+    that ends the progress line, not the run, on every thread count."""
+    n = 300
+    rows, rhs, tri_rows, tri_rhs, x = identity_with_one_below(n)
+    expected = (SCREEN + PROMPT + listing(rows, rhs) + listing(tri_rows, tri_rhs)
+                + listing(rows, rhs) + check_and_result(rhs, rhs, x))
+    for threads in THREAD_SETTINGS:
+        r, w = os.pipe()
+        os.close(r)
+        try:
+            status, out, _ = stalled_at_first_listing(
+                c, n, rows, rhs, lambda: time.sleep(1.5), options=["--progress", "always"],
+                env=thread_env(threads), stderr=w)
+        finally:
+            os.close(w)
+        what = "threads %s" % threads
+        expect("standard output, " + what, out, expected)
+        expect("exit status, " + what, status, 0)
+
+
+def read_faults(c):
+    """A disk that fails (the preloaded shim): a failed read is no end of the file. At the
+    first reading of a file named, status 66 and its line; at the second, the two listings
+    already written, then status 74 and its line, with nothing made of a mix of values; typed,
+    a name whose first reading fails brings the prompt again. At the first read and in the
+    middle, small files and one read in parts, on every thread count."""
+    if c.read_fault is None:
+        print("skipped: read_faults (no --read-fault)")
+        return
+    first_two = listing([[2.0, 1.0], [1.0, -1.0]], [3.0, 0.0]) + listing([[2.0, 1.0], [0.0, -1.5]],
+                                                                        [3.0, -1.5])
+    # 2 1 3 / 1 -1 0 with 3 MiB of blanks in its first line: a reading in parts, at offsets.
+    c.write("wide", b"2 1" + b" " * (3 << 20) + b"3\n1 -1 0\n")
+    cannot_open = b"gauss: cannot open '%s': Input/output error\n"
+    cannot_read = b"gauss: cannot read '%s' again: Input/output error\n"
+    cases = []
+    for name, offsets in ((b"system", (0, 5)), (b"wide", (0, 2 << 20))):
+        for offset in offsets:
+            cases += [([b"-q", name], name, 1, offset, b"", b"", 66, cannot_open % name),
+                      ([b"-q", name], name, 2, offset, b"", first_two, 74, cannot_read % name),
+                      ([], name, 1, offset, name + b" copy\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES,
+                       0, b"")]
+    c.write("copy", SYSTEM)
+    for threads in THREAD_SETTINGS:
+        for args, name, opening, offset, typed, output, status, errors in cases:
+            env = thread_env(threads)
+            env.update(LD_PRELOAD=c.read_fault, GAUSS_FAULT_PATH=name.decode(),
+                       GAUSS_FAULT_OPENING=str(opening), GAUSS_FAULT_OFFSET=str(offset),
+                       ASAN_OPTIONS=env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+            proc = start([c.program.encode(), *args], cwd=c.dir, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+            out, err = finish(proc, typed)
+            what = "%r, opening %d fails from byte %d, threads %s" % (args, opening, offset, threads)
+            expect("standard output, " + what, out, output)
+            expect("standard error, " + what, err, errors)
+            expect("exit status, " + what, proc.returncode, status)
 
 
 # --- Inputs far beyond the usual -------------------------------------------------------------
@@ -574,9 +681,8 @@ def limited_run(c, margin_kib, typed_after_prompt, threads="1"):
     """Starts the program, waits for its prompt, limits its address space to what it has then
     plus margin_kib, types what follows, and returns status, output after the screen and the
     first prompt, and errors."""
-    proc = subprocess.Popen([c.program], cwd=c.dir, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            env=thread_env(threads))
+    proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, env=thread_env(threads))
     try:
         expect("screen", read_prompt(proc), SCREEN + PROMPT)
         with open("/proc/%d/status" % proc.pid) as f:
@@ -701,8 +807,9 @@ def limit_from_the_start(c):
             expect(what, out, full)
 
 
-CASES = [full_device, closed_output, closed_input_and_errors, broken_pipe_ignored,
-         broken_pipe_default, reader_leaves_mid_run, file_size_limit, regular_files,
+CASES = [signals_as_from_a_shell, full_device, closed_output, closed_input_and_errors,
+         broken_pipe_ignored, broken_pipe_default, reader_leaves_mid_run, file_size_limit,
+         progress_reader_gone, read_faults, regular_files,
          file_size_limit_mid_listing, full_file_system,
          fifo_without_writer, fifo_with_writer, socket_name, terminal_name, devices,
          changed_between_readings, replaced_by_fifo, non_blocking_streams,
@@ -719,10 +826,13 @@ def main():
         return 2
     program = os.path.abspath(args[0])
     cases = CASES + ([] if "--no-memory-limits" in args[1:] else MEMORY_CASES)
+    read_fault = None
+    if "--read-fault" in args[1:]:
+        read_fault = os.path.abspath(args[args.index("--read-fault") + 1])
     failed = 0
     for case in cases:
         with tempfile.TemporaryDirectory() as directory:
-            c = Context(program, directory)
+            c = Context(program, directory, read_fault)
             c.write("system", SYSTEM)
             try:
                 case(c)
