@@ -27,10 +27,14 @@ expect() {
   fi
 }
 
-(cd "$tmp/run" && exec "$@" <"$case_dir/stdin" >/dev/full 2>"$tmp/err")
-expect "full device" $? 3
-(cd "$tmp/run" && exec "$@" <"$case_dir/stdin" >&- 2>"$tmp/err")
-expect "closed standard output" $? 3
-(cd "$tmp/run" && exec "$@" <&- >/dev/null 2>"$tmp/err")
-expect "closed standard input" $? 2
+# On one thread and on every processor (GAUSS_THREADS empty is the default).
+for threads in 1 ''; do
+  export GAUSS_THREADS="$threads"
+  (cd "$tmp/run" && exec "$@" <"$case_dir/stdin" >/dev/full 2>"$tmp/err")
+  expect "full device, threads '$threads'" $? 3
+  (cd "$tmp/run" && exec "$@" <"$case_dir/stdin" >&- 2>"$tmp/err")
+  expect "closed standard output, threads '$threads'" $? 3
+  (cd "$tmp/run" && exec "$@" <&- >/dev/null 2>"$tmp/err")
+  expect "closed standard input, threads '$threads'" $? 2
+done
 exit "$failed"
