@@ -46,7 +46,8 @@ def test_every_shortage_is_a_memory_error(big_system, threads):
     child = subprocess.run(
         [sys.executable, os.path.join(HERE, "under_limit.py"), path, digest, str(threads)]
         + [str(e) for e in EXTRAS],
-        capture_output=True, timeout=600, env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(gauss.__file__))))
+        capture_output=True, timeout=600,
+        env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(gauss.__file__))))
     assert child.returncode == 0, child.stderr.decode(errors="replace")[-2000:]
     outcomes = json.loads(child.stdout)
     for call, by_limit in outcomes.items():

@@ -44,8 +44,11 @@ def main():
     def run_to_file():
         if gauss.run(path, threads=threads, output=out_path) != gauss.Status.COMPLETED:
             return False
+        digest_of_file = hashlib.sha256()
         with open(out_path, "rb") as f:
-            return hashlib.file_digest(f, "sha256").hexdigest() == digest
+            for chunk in iter(lambda: f.read(1 << 20), b""):
+                digest_of_file.update(chunk)
+        return digest_of_file.hexdigest() == digest
 
     def read():
         got_a, got_b = gauss.read(path, threads=threads)
