@@ -3,6 +3,7 @@
 #include "api/internal.h"
 #include "driver/settings.h"
 #include "platform/console.h"
+#include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "report/reports.h"
@@ -15,6 +16,7 @@ namespace {
 // options, and sees it written.
 template <typename Report>
 void print(ByteSink& out, const System& system, const Options& options, const Report& report) {
+  const platform::DefinedFloatMode mode;
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   platform::Progress unshown;

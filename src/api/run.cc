@@ -8,6 +8,7 @@
 #include "platform/allocator.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/float_mode.h"
 #include "platform/progress.h"
 
 namespace gauss {
@@ -40,6 +41,7 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, By
 
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
         ByteSink* progress) {
+  const platform::DefinedFloatMode mode;
   driver::settle(options);  // options no run can have stop it before its first byte
   try {
     platform::Progress line = progress != nullptr && options.progress != ProgressMode::kNever
@@ -64,6 +66,7 @@ int run_standard(const Options& options, std::span<const std::string> notes) {
 }
 
 int run_standard(const Start& start, const Options& options, std::span<const std::string> notes) {
+  const platform::DefinedFloatMode mode;
   driver::settle(options);
   try {
     const std::unique_ptr<platform::ByteSource> in = platform::standard_input();

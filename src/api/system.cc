@@ -9,6 +9,7 @@
 #include "driver/loading.h"
 #include "driver/settings.h"
 #include "platform/file_system.h"
+#include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 
@@ -94,6 +95,7 @@ void System::set_x(std::span<const float> x) {
 }
 
 FileRead read_file(const std::string& path, const Options& options) {
+  const platform::DefinedFloatMode mode;
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   platform::Progress unshown;

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/float_mode.h"
+
 namespace gauss::platform {
 
 #if !defined(__EMSCRIPTEN__)
@@ -42,6 +44,7 @@ struct WorkerThread::Host {
   std::size_t stack_bytes = 0;
 
   static void* start(void* self) {
+    const DefinedFloatMode mode;  // whatever mode the thread starts in
     static_cast<Host*>(self)->body();
     return nullptr;
   }

@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/float_mode.h"
+
 namespace gauss::platform {
 
 // Windows reserves a thread's stack without committing it, and no limit on
@@ -12,7 +14,10 @@ struct WorkerThread::Host {
 };
 
 WorkerThread::WorkerThread(std::function<void()> body) : host_(std::make_unique<Host>()) {
-  host_->thread = std::thread(std::move(body));
+  host_->thread = std::thread([body = std::move(body)] {
+    const DefinedFloatMode mode;  // whatever mode the thread starts in
+    body();
+  });
 }
 
 WorkerThread::~WorkerThread() { host_->thread.join(); }
