@@ -2,6 +2,13 @@
 // or from memory, solved with the program's very bits, its reports as
 // text, and the whole run over the caller's streams. Failures are values
 // or the exceptions each function names; nothing ends the process.
+//
+// The bits never depend on the calling thread's floating-point mode (its
+// rounding, flush to zero, denormals-are-zero, exception masks): each call
+// that reads, solves or prints works in round to nearest with subnormals
+// kept and every exception masked, on its threads as on the caller's, and
+// gives the thread back its own mode and flags on return or throw. The
+// caller's streams are called in that mode.
 #ifndef GAUSS_GAUSS_H_
 #define GAUSS_GAUSS_H_
 
