@@ -4,12 +4,13 @@
 
 // A run of the program in a worker of its own (see worker.js for the
 // messages): files are [{ name, data: Blob }], typed is what is typed at
-// the prompt. Calls on.output, on.progress, on.done or on.failed with each
+// the prompt, lookOver the file whose reading the summary tells of, if
+// any. Calls on.output, on.progress, on.done or on.failed with each
 // message; cancel() ends the worker at once.
 const gaussRunner = (() => {
   let url = null;
   return {
-    start({ files, typed }, on) {
+    start({ files, typed, lookOver }, on) {
       if (!url) url = URL.createObjectURL(new Blob([gaussWorkerSource], { type: 'text/javascript' }));
       const worker = new Worker(url);
       let ended = false;
@@ -26,9 +27,9 @@ const gaussRunner = (() => {
       worker.onerror = (event) => {
         if (ended) return;
         end();
-        if (on.failed) on.failed({ message: event.message || 'the worker failed' });
+        if (on.failed) on.failed({ message: event.message || 'the worker failed', name: '' });
       };
-      worker.postMessage({ files, typed });
+      worker.postMessage({ files, typed, lookOver });
       return { cancel: end };
     },
   };
@@ -37,7 +38,7 @@ const gaussRunner = (() => {
 // The output of one run: every chunk kept for the download, the first and
 // the last part for the screen, so a large output never becomes a huge text.
 class Output {
-  static kShown = 256 * 1024; // bytes of each end shown
+  static kShown = 256 * 1024; // at most this many bytes of each end shown
 
   constructor() {
     this.chunks = [];
@@ -49,18 +50,30 @@ class Output {
     this.bytes += chunk.length;
   }
 
-  // The text for the screen: all of it, or its first and last kShown bytes
-  // around a line that says how much is left out.
-  text() {
-    const decoder = new TextDecoder('latin1');
-    if (this.bytes <= 2 * Output.kShown) return decoder.decode(this.joined(0, this.bytes));
-    const head = decoder.decode(this.joined(0, Output.kShown));
-    let tail = decoder.decode(this.joined(this.bytes - Output.kShown, this.bytes));
-    // From a line's beginning.
-    tail = tail.slice(tail.indexOf('\n') + 1);
-    const left = this.bytes - Output.kShown - tail.length;
-    return `${head}\n[… ${left.toLocaleString('en')} bytes not shown here: download the ` +
-           `output for all of it …]\n${tail}`;
+  // What the screen shows, in byte offsets of the output:
+  //   fold   [0, fold.end): the screen clearing (fold.clears line feeds) and
+  //          the prompt for the file's name (fold.prompts times), each with
+  //          the line end after it, which a person need not read
+  //   head   [fold.end, head), then, where the output is larger than twice
+  //          kShown, the bytes [head, tail) left out and the tail [tail,
+  //          bytes); else head and tail are both bytes
+  // Each end ends or begins on a line's boundary where the line is shorter
+  // than kShown.
+  layout() {
+    const start = latin1Of(this.joined(0, Math.min(this.bytes, 4096)));
+    const m = /^(\n*)((?:Input filename: \n?)*)/.exec(start);
+    const fold = { end: m[0].length, clears: m[1].length, prompts: m[2].split('Input').length - 1 };
+    const n = this.bytes;
+    if (n <= 2 * Output.kShown) return { fold, head: n, tail: n };
+    const first = this.joined(0, Output.kShown);
+    const lastLf = first.lastIndexOf(10);
+    const head = lastLf >= fold.end ? lastLf + 1 : Output.kShown;
+    const from = n - Output.kShown;
+    const last = this.joined(from - 1, n);
+    // Where the window begins a line, all of it; else from the next line.
+    const lf = last[0] === 10 ? 0 : last.indexOf(10, 1);
+    const tail = lf >= 0 && lf < last.length - 1 ? from + lf : from;
+    return { fold, head, tail };
   }
 
   // Bytes [from, to) of the output in one array.
@@ -77,11 +90,34 @@ class Output {
     return out;
   }
 
+  // The text of bytes [from, to): each byte one character.
+  text(from, to) {
+    return latin1Of(this.joined(from, to));
+  }
+
   // The whole output as a file, its line ends LF as written or CR LF.
   blob(crlf) {
     if (!crlf) return new Blob(this.chunks, { type: 'text/plain' });
     return new Blob(this.chunks.map(withCrlf), { type: 'text/plain' });
   }
+}
+
+// Each byte as the character of its code, as the program's bytes are
+// Latin-1 text (a TextDecoder's "latin1" is windows-1252, which differs).
+function latin1Of(bytes) {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 8192) {
+    s += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(bytes.length, i + 8192)));
+  }
+  return s;
+}
+
+// The name Download gives the output of the file named name: "system.txt"
+// gives "system-output.txt", "system" "system-output.txt".
+function outputName(name) {
+  const dot = name.lastIndexOf('.');
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  return `${stem || 'gauss'}-output.txt`;
 }
 
 // chunk with a CR before each LF.
@@ -106,19 +142,28 @@ const page = {
   zone: document.getElementById('drop-zone'),
   input: document.getElementById('file-input'),
   fileName: document.getElementById('file-name'),
+  run: document.getElementById('run'),
   progress: document.getElementById('progress'),
   progressLabel: document.getElementById('progress-label'),
   cancel: document.getElementById('cancel'),
   summary: document.getElementById('summary'),
+  notes: document.getElementById('notes'),
   output: document.getElementById('output'),
+  fold: document.getElementById('output-fold'),
+  foldSummary: document.querySelector('#output-fold > summary'),
+  foldBytes: document.querySelector('#output-fold > pre'),
+  head: document.getElementById('output-head'),
+  gap: document.getElementById('output-gap'),
+  tail: document.getElementById('output-tail'),
   outputNote: document.getElementById('output-note'),
   download: document.getElementById('download'),
 };
 
-let current = null; // { run, output, finished }
+let current = null; // { run, output, finished, name }
 
 function setProgress(label, percent) {
   page.progressLabel.textContent = label;
+  page.progress.hidden = false;
   if (percent === null) {
     page.progress.removeAttribute('value'); // a moving bar: no amount known
   } else {
@@ -126,11 +171,41 @@ function setProgress(label, percent) {
   }
 }
 
+// The run's end in state: 'solved', 'zero-pivot', 'no-memory', 'failed'
+// or 'cancelled', each with its own look; label says it in words, and only
+// a solved run shows a full bar.
+function setEnd(state, label, summary, notes = []) {
+  page.run.dataset.state = state;
+  page.progressLabel.textContent = label;
+  page.progress.value = state === 'solved' ? 100 : 0;
+  page.progress.hidden = state !== 'solved';
+  page.cancel.disabled = true;
+  page.summary.textContent = summary;
+  page.summary.dataset.state = state;
+  page.notes.replaceChildren(...notes.map((text) => {
+    const item = document.createElement('li');
+    item.textContent = text;
+    return item;
+  }));
+}
+
 function showOutput(out) {
-  page.output.textContent = out.text();
-  page.outputNote.textContent = out.bytes > 2 * Output.kShown
-    ? `The output has ${out.bytes.toLocaleString('en')} bytes; the first and last ` +
-      `${Output.kShown / 1024} KB are shown.`
+  const { fold, head, tail } = out.layout();
+  page.fold.hidden = fold.end === 0;
+  const prompts = fold.prompts === 0 ? '' : fold.prompts === 1 ? ', “Input filename: ”'
+    : `, “Input filename: ” ${fold.prompts} times`;
+  page.foldSummary.textContent = `Screen clearing and prompt: ${fold.clears} line feeds${prompts}`;
+  page.foldBytes.textContent = out.text(0, fold.end);
+  page.head.textContent = out.text(fold.end, head);
+  const cut = tail > head;
+  page.gap.hidden = !cut;
+  page.tail.hidden = !cut;
+  page.gap.textContent = cut ? `[… ${(tail - head).toLocaleString('en')} bytes not shown here: ` +
+    'download the output for all of it …]' : '';
+  page.tail.textContent = cut ? out.text(tail, out.bytes) : '';
+  page.outputNote.textContent = cut
+    ? `The output has ${out.bytes.toLocaleString('en')} bytes; its first and last lines ` +
+      `(at most ${Output.kShown / 1024} KB each) are shown.`
     : '';
 }
 
@@ -145,21 +220,31 @@ function drawOutput() {
   }, 200);
 }
 
+const kEndLabels = {
+  'solved': 'Solved',
+  'zero-pivot': 'No solution: a zero pivot',
+  'no-memory': 'Not enough memory',
+  'failed': 'Failed',
+};
+
 function runFile(file) {
   if (current && !current.finished) current.run.cancel();
   page.fileName.textContent = `${file.name}, ${file.size.toLocaleString('en')} bytes`;
   page.summary.textContent = '';
-  page.output.textContent = '';
-  page.outputNote.textContent = '';
+  page.notes.replaceChildren();
+  const output = new Output();
+  showOutput(output);
   page.download.disabled = true;
   page.cancel.disabled = false;
   page.summary.removeAttribute('data-status');
+  page.summary.removeAttribute('data-state');
+  page.run.dataset.state = 'running';
   setProgress('Running', null);
-  const output = new Output();
-  const state = { output, finished: false };
+  const state = { output, finished: false, name: file.name };
   // The typed name is never shown, so any name does; this one has no blank
   // that would split it into two.
-  state.run = gaussRunner.start({ files: [{ name: 'system', data: file }], typed: 'system\n' }, {
+  const run = { files: [{ name: 'system', data: file }], typed: 'system\n', lookOver: 'system' };
+  state.run = gaussRunner.start(run, {
     output(m) {
       output.add(m.bytes);
       drawOutput();
@@ -176,25 +261,34 @@ function runFile(file) {
       showOutput(output);
       // As a terminal leaves it: the end, with the check and the result, in view.
       page.output.scrollTop = page.output.scrollHeight;
-      page.cancel.disabled = true;
-      setProgress(`Finished in ${m.seconds.toFixed(2)} s`, 100);
-      page.summary.textContent = m.summary.text;
+      const s = m.summary;
+      const notes = s.unreadable ? [...s.notes, kUnreadable] : s.notes;
+      const took = `${s.state === 'solved' ? ' in' : ', after'} ${m.seconds.toFixed(2)} s`;
+      setEnd(s.state, `${kEndLabels[s.state]}${took}`, s.text, notes);
       page.summary.dataset.status = String(m.status);
       page.download.disabled = false;
     },
     failed(m) {
       state.finished = true;
-      page.cancel.disabled = true;
-      setProgress('Failed', 0);
-      page.summary.textContent = `The run could not go on: ${m.message}`;
+      showOutput(output);
+      // A File whose file changed or went after it was chosen no longer reads.
+      if (['NotReadableError', 'NotFoundError'].includes(m.name)) {
+        setEnd('failed', 'Failed', 'The browser could not read the file.', [kUnreadable]);
+      } else {
+        setEnd('failed', 'Failed', `The run could not go on: ${m.message}`);
+      }
       page.summary.dataset.status = 'failed';
     },
   });
   current = state;
 }
 
+const kUnreadable = 'If the file changed on disk after it was chosen, choose it again.';
+
 page.input.addEventListener('change', () => {
   const file = page.input.files[0];
+  // So that choosing the same file again, changed or not, runs it again.
+  page.input.value = '';
   if (file) runFile(file);
 });
 
@@ -203,9 +297,7 @@ page.cancel.addEventListener('click', () => {
   current.run.cancel();
   current.finished = true;
   showOutput(current.output);
-  page.cancel.disabled = true;
-  setProgress('Cancelled', 0);
-  page.summary.textContent = 'Cancelled; the output so far is shown.';
+  setEnd('cancelled', 'Cancelled', 'Cancelled; the output so far is shown.');
   page.summary.dataset.status = 'cancelled';
 });
 
@@ -214,7 +306,7 @@ page.cancel.addEventListener('click', () => {
 function outputFile() {
   if (!current || !current.finished) return null;
   const crlf = document.querySelector('input[name="line-ends"]:checked').value === 'crlf';
-  return { blob: current.output.blob(crlf), name: 'gauss-output.txt' };
+  return { blob: current.output.blob(crlf), name: outputName(current.name) };
 }
 
 page.download.addEventListener('click', () => {

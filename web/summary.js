@@ -1,6 +1,8 @@
 // What a run's output says, gathered line by line as the output arrives:
 // the number of equations, and the largest gap between the two columns of
-// the check (each equation's left side at the solution, its right side).
+// the check (each equation's left side at the solution, its right side);
+// with the exit status (gaussStatus, status.js) and what the reading of the
+// file took, how the run ended and what the output does not say.
 'use strict';
 
 // More than a check line can hold: two numbers of at most 48 characters.
@@ -64,10 +66,23 @@ class OutputSummary {
     }
   }
 
-  // The summary of a finished run with its exit status.
-  finish(status) {
-    const s = { status, text: '' };
-    if (status === 0) {
+  // Whether the run read its file through, so that the reading can be
+  // looked over (gauss_look_over): a solved run, a zero pivot, or a store
+  // that was not made for the equations counted.
+  static readingTells(status) {
+    return [gaussStatus.kCompleted, gaussStatus.kNoSolution, gaussStatus.kNoMemory].includes(status);
+  }
+
+  // The summary of a finished run with its exit status and, where it was
+  // looked over, what the reading of its file took (worker.js):
+  //   { status, state, text, notes, unreadable, equations, largestDifference }
+  // state is 'solved', 'zero-pivot', 'no-memory' or 'failed'; text the line
+  // that says how the run ended; notes what the output does not say of the
+  // file; unreadable is true where the file could not be read.
+  finish(status, reading = null) {
+    const s = { status, state: 'failed', text: '', notes: [], unreadable: false };
+    if (status === gaussStatus.kCompleted) {
+      s.state = 'solved';
       s.equations = this.resultLines;
       s.text = `N = ${s.equations}: solved.`;
       if (this.checkLines > 0) {
@@ -80,19 +95,84 @@ class OutputSummary {
         s.text += ` ${capitalize(parts.join('; '))}.`;
       }
       s.largestDifference = this.largest;
-    } else if (status === 1) {
+    } else if (status === gaussStatus.kNoSolution) {
+      s.state = 'zero-pivot';
       // The run stops after its first listing.
       s.equations = this.listingLines;
       s.text = `N = ${s.equations}: Solution is not exist (a zero pivot).`;
-    } else if (status === 255) {
+    } else if (status === gaussStatus.kNoMemory) {
+      s.state = 'no-memory';
       s.text = this.memoryLine || 'Not enough memory for the run.';
-    } else if (status === 2) {
+    } else if (status === gaussStatus.kNoInput) {
       s.text = 'No file opened.';
+      s.unreadable = true;
+    } else if (status === gaussStatus.kReadFailed) {
+      s.text = 'The second reading of the file, for the check, failed.';
+      s.unreadable = true;
     } else {
       s.text = `The run ended with status ${status}.`;
     }
+    if (reading) s.notes = readingNotes(reading, status);
     return s;
   }
+}
+
+// What the output does not say of how the file was read, a sentence each.
+function readingNotes(r, status) {
+  const n = r.equations;
+  if (n > r.most) {
+    return [`A run takes at most ${count(r.most)} equations, one a line: ` +
+            `this file has ${count(n)} lines that are not empty.`];
+  }
+  const notes = [];
+  if (status === gaussStatus.kNoMemory) {
+    notes.push(`The system of ${plural(n, 'equation')} does not fit in the memory this browser ` +
+               'gives the page.');
+  }
+  const wanted = n * (n + 1);
+  const takes = `${plural(n, 'equation')} ${n === 1 ? 'takes' : 'take'} N·(N+1) = ` +
+                `${plural(wanted, 'number')}`;
+  if (r.end === 'stuck') {
+    notes.push(`Reading stopped at ${place(r.endedAt)}, which no number begins with: the ${takes}, ` +
+               `${count(r.numbers)} ${r.numbers === 1 ? 'was' : 'were'} read, and the rest of ` +
+               'the system is zeros.');
+    if (r.numbers === 0) {
+      notes.push('Is it a system file? One equation a line: its coefficients, then its ' +
+                 'right-hand side, as numbers.');
+    }
+  } else if (r.end === 'end') {
+    notes.push(`The file ends after ${count(r.numbers)} of the ${count(wanted)} numbers its ` +
+               `${plural(n, 'equation')} take: the rest of the system is zeros.`);
+  } else if (r.end === 'surplus') {
+    notes.push(`The ${takes}; the rest of the file, from ${place(r.endedAt)} on, was not read.`);
+  }
+  if (r.unformed === 1) {
+    notes.push(`The text at ${place(r.firstUnformed)} forms no number: a zero took its place.`);
+  } else if (r.unformed > 1) {
+    notes.push(`${count(r.unformed)} times the text formed no number, and a zero took its place; ` +
+               `the first at ${place(r.firstUnformed)}.`);
+  }
+  return notes;
+}
+
+// The most characters of the file's text a note quotes.
+const kQuoted = 12;
+
+// line L, column C, "text", with what does not print written as \xNN.
+function place(at) {
+  if (!at) return 'a place the file no longer shows'; // it changed since the run
+  const shown = at.text.slice(0, kQuoted).replace(/[\x00-\x1f\x7f-\xa0]/g,
+    (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+  const cut = at.text.length > kQuoted ? '…' : '';
+  return `line ${count(at.line)}, column ${count(at.column)}, “${shown}${cut}”`;
+}
+
+function count(n) {
+  return n.toLocaleString('en');
+}
+
+function plural(n, word) {
+  return `${count(n)} ${word}${n === 1 ? '' : 's'}`;
 }
 
 function latin1(bytes, from, to) {

@@ -1,17 +1,22 @@
 // The worker's side of a run. The page sends one message,
-//   { files: [{ name, data: Blob }], typed: String or Uint8Array }
+//   { files: [{ name, data: Blob }], typed: String or Uint8Array, lookOver }
 // and the worker answers with
 //   { type: 'output', bytes }      standard output, as it is written
 //   { type: 'progress', phase, percent }   the progress line: percent is
 //                                  null where the phase has no amount, and
 //                                  phase empty where the line was cleared
-//   { type: 'done', status, summary, seconds }
-//   { type: 'failed', message }    the module could not run at all
+//   { type: 'done', status, summary, seconds }   summary as summary.js
+//                                  makes it, with what the reading of the
+//                                  file lookOver took where it is named
+//   { type: 'failed', message, name }    the module could not run at all:
+//                                  the exception's words and name (a
+//                                  file that no longer reads: NotReadableError)
 // A worker runs once; the page makes a new one for the next run, and ends
 // this one to cancel.
 'use strict';
 
 let gaussSummary = null;
+let gaussReadingSeen = null; // what gauss_look_over told, as summary.js takes it
 
 // Called by the module for each write of standard output.
 function gaussOutput(bytes) {
@@ -32,9 +37,21 @@ function gaussProgress(bytes) {
   });
 }
 
+// Called by the module once it has read the file again (see
+// worker_entry.cc): the places first, then the counts.
+const kReadingEnds = ['', 'stuck', 'end', 'surplus'];
+const kPlaces = ['firstUnformed', 'endedAt'];
+function gaussPlace(what, line, column, text) {
+  gaussReadingSeen = gaussReadingSeen || {};
+  gaussReadingSeen[kPlaces[what]] = { line, column, text: String.fromCharCode.apply(null, text) };
+}
+function gaussReading(equations, numbers, unformed, end, most) {
+  gaussReadingSeen = { ...gaussReadingSeen, equations, numbers, unformed, end: kReadingEnds[end], most };
+}
+
 onmessage = async (event) => {
   try {
-    const { files, typed } = event.data;
+    const { files, typed, lookOver } = event.data;
     const gauss = await createGauss();
     gauss.FS.mkdir('/run');
     gauss.FS.mount(gauss.FS.filesystems.WORKERFS, { blobs: files }, '/run');
@@ -46,8 +63,15 @@ onmessage = async (event) => {
     const started = performance.now();
     const status = gauss._gauss_run(at, input.length);
     const seconds = (performance.now() - started) / 1000;
-    postMessage({ type: 'done', status, summary: gaussSummary.finish(status), seconds });
+    if (lookOver && OutputSummary.readingTells(status)) {
+      postMessage({ type: 'progress', phase: 'looking over the reading', percent: null });
+      const name = new TextEncoder().encode(`${lookOver}\0`);
+      const named = gauss._malloc(name.length);
+      gauss.HEAPU8.set(name, named);
+      gauss._gauss_look_over(named);
+    }
+    postMessage({ type: 'done', status, summary: gaussSummary.finish(status, gaussReadingSeen), seconds });
   } catch (e) {
-    postMessage({ type: 'failed', message: String(e && e.message ? e.message : e) });
+    postMessage({ type: 'failed', message: String(e && e.message ? e.message : e), name: e?.name || '' });
   }
 };

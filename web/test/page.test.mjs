@@ -1,8 +1,11 @@
 // The page in a real browser (headless Chromium through puppeteer-core): every
 // whole-run case of tests/e2e/cases, its output compared byte for byte with the
-// case's expected output; a file of 2 MB compared with the command line's
-// output for it; the page opened from the file system and from a server; a
-// dropped file; the download with both line ends, the progress, Cancel; the
+// case's expected output, as saved and as shown; a file of 2 MB compared with
+// the command line's output for it, the pane's two ends and what it leaves
+// out too; each way a run ends, with the notes on a file that is not quite a
+// system; the same file chosen again; the fold of the screen clearing; the
+// page opened from the file system and from a server; a dropped file; the
+// download with both line ends and its name, the progress, Cancel; the
 // keyboard, the controls' names, contrast and a phone's width; a screenshot.
 // Every wait has a bound and fails saying what it waited for.
 //
@@ -96,10 +99,11 @@ async function openPage(url = fileUrl()) {
 }
 
 // Chooses the line ends and returns the bytes Download would save: those of
-// the very file the page makes for it, read in the page. The browser starts
-// only so many downloads a second from one page and drops the rest without a
-// word, so most tests read the file this way; download() clicks.
-async function output(tab, lineEnds) {
+// the very file the page makes for it, read in the page, whose name is name.
+// The browser starts only so many downloads a second from one page and drops
+// the rest without a word, so most tests read the file this way; download()
+// clicks.
+async function output(tab, lineEnds, name = 'system-output.txt') {
   await tab.page.click(`input[name="line-ends"][value="${lineEnds}"]`);
   assert.equal(await tab.page.$eval('#download', (b) => b.disabled), false, 'Download is disabled');
   const file = await within(kFileMs, `read of the ${lineEnds} output`, tab.page.evaluate(() => {
@@ -114,16 +118,16 @@ async function output(tab, lineEnds) {
     });
   }));
   assert.ok(file, 'no output file for a finished run');
-  assert.equal(file.name, 'gauss-output.txt');
+  assert.equal(file.name, name);
   return Buffer.from(file.data, 'base64');
 }
 
 // Clicks Download with the line ends chosen, as a user does, and returns
-// the saved file's bytes.
-async function download(tab, lineEnds) {
+// the saved file's bytes; the name it is saved under is name.
+async function download(tab, lineEnds, name = 'system-output.txt') {
   await tab.page.click(`input[name="line-ends"][value="${lineEnds}"]`);
-  let name = null;
-  const begun = (e) => { name = e.suggestedFilename; };
+  let suggested = null;
+  const begun = (e) => { suggested = e.suggestedFilename; };
   let progress;
   const done = new Promise((resolve, reject) => {
     progress = (e) => {
@@ -136,7 +140,7 @@ async function download(tab, lineEnds) {
   try {
     await tab.page.click('#download');
     const guid = await within(kFileMs, `finished download of the ${lineEnds} output`, done);
-    assert.equal(name, 'gauss-output.txt');
+    assert.equal(suggested, name);
     return fs.readFileSync(path.join(tab.downloads, guid));
   } finally {
     tab.cdp.off('Browser.downloadWillBegin', begun);
@@ -144,14 +148,72 @@ async function download(tab, lineEnds) {
   }
 }
 
-// Gives the page the file through its picker and waits for the run's end:
-// the exit status the page shows and its summary line.
+// How the page shows a run's end: the exit status, the state of the run
+// section and of the summary, the progress bar's label, whether the bar
+// shows and its value, the summary line and the notes.
+function ending(tab) {
+  return tab.page.evaluate(() => {
+    const summary = document.getElementById('summary');
+    const bar = document.getElementById('progress');
+    return {
+      status: summary.dataset.status,
+      state: document.getElementById('run').dataset.state,
+      summaryState: summary.dataset.state,
+      label: document.getElementById('progress-label').textContent,
+      bar: bar.hidden || getComputedStyle(bar).display === 'none' ? null : bar.value,
+      text: summary.textContent,
+      notes: [...document.querySelectorAll('#notes li')].map((li) => li.textContent),
+    };
+  });
+}
+
+// Gives the page the file through its picker and waits for the run's end
+// (see ending).
 async function runThroughPicker(tab, file, timeout = kRunMs) {
+  await tab.page.evaluate(() => document.getElementById('summary').removeAttribute('data-status'));
   const input = await tab.page.$('#file-input');
   await input.uploadFile(file);
   await waitInPage(tab, () => document.getElementById('summary').hasAttribute('data-status'), timeout,
     `end of the run of ${path.basename(file)}`);
-  return tab.page.$eval('#summary', (s) => ({ status: s.dataset.status, text: s.textContent }));
+  return ending(tab);
+}
+
+// The output pane's parts as their text: the fold (the screen clearing and
+// the prompt), whether it shows and is open and what its summary says; the
+// head; the line that says what is left out and the tail, null where the
+// output is shown whole.
+function pane(tab) {
+  return tab.page.evaluate(() => {
+    const fold = document.getElementById('output-fold');
+    const gap = document.getElementById('output-gap');
+    const tail = document.getElementById('output-tail');
+    return {
+      foldShown: !fold.hidden,
+      foldOpen: fold.open,
+      foldSummary: fold.querySelector('summary').textContent,
+      fold: fold.querySelector('pre').textContent,
+      head: document.getElementById('output-head').textContent,
+      gap: gap.hidden ? null : gap.textContent,
+      tail: tail.hidden ? null : tail.textContent,
+    };
+  });
+}
+
+// The state a run's exit status shows as.
+const stateOf = (status) => ({ 0: 'solved', 1: 'zero-pivot', 255: 'no-memory' })[status] || 'failed';
+
+// What a file gives on the command line: its output and exit status, run
+// in a folder of its own as "system".
+function onCommandLine(bytes) {
+  assert.ok(fs.existsSync(native), `no command-line program at ${native}; set GAUSS_NATIVE`);
+  const dir = fs.mkdtempSync(path.join(scratch, 'cli-'));
+  fs.writeFileSync(path.join(dir, 'system'), bytes);
+  const cli = spawnSync(native, [], {
+    cwd: dir, input: 'system\n', maxBuffer: 1 << 28, env: { ...process.env, GAUSS_PROGRESS: '0' },
+    timeout: kRunMs,
+  });
+  assert.equal(cli.error, undefined, 'the command line\'s run');
+  return { stdout: cli.stdout, status: String(cli.status) };
 }
 
 // A run through the page's own runner, for dialogues other than typing the
@@ -241,7 +303,12 @@ describe('every whole-run case', () => {
         // As a user runs it: the file picked, the output as Download saves it.
         const shown = await runThroughPicker(tab, path.join(run, 'system'));
         assert.equal(shown.status, status, shown.text);
+        assert.equal(shown.state, stateOf(status));
         assertSameBytes(await output(tab, 'lf'), expected, name);
+        // Shown whole, the screen clearing and the prompt folded.
+        const shownPane = await pane(tab);
+        assert.equal(shownPane.gap, null);
+        assertSameBytes(Buffer.from(shownPane.fold + shownPane.head, 'latin1'), expected, `${name} shown`);
       } else {
         const got = await runThroughRunner(tab, filesOf(run), typed);
         assert.equal(got.status, status, got.message);
@@ -266,7 +333,8 @@ describe('the page', () => {
     assertSameBytes(await download(tab, 'lf'), lf, 'LF download after it');
     assertSameBytes(await output(tab, 'crlf'), crlf, 'CR LF output');
     // A small output is shown whole.
-    assert.equal(await tab.page.$eval('#output', (p) => p.textContent), lf.toString('latin1'));
+    const shownPane = await pane(tab);
+    assert.equal(shownPane.fold + shownPane.head, lf.toString('latin1'));
 
     fs.mkdirSync(artifacts, { recursive: true });
     const shot = path.join(artifacts, 'page.png');
@@ -316,7 +384,10 @@ describe('the page', () => {
       'end of the run of the dropped file');
     // A name with a blank in it is still one file.
     assert.equal(await tab.page.$eval('#summary', (s) => s.dataset.status), '0');
-    assertSameBytes(await output(tab, 'lf'), fs.readFileSync(path.join(dir, 'stdout')), 'dropped file');
+    const expected = fs.readFileSync(path.join(dir, 'stdout'));
+    assertSameBytes(await output(tab, 'lf', 'my system-output.txt'), expected, 'dropped file');
+    assertSameBytes(await download(tab, 'lf', 'my system-output.txt'), expected, 'its download');
+    assert.equal(await tab.page.$eval('#file-name', (p) => p.textContent), 'my system.txt, 12 bytes');
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
@@ -328,14 +399,23 @@ describe('the page', () => {
     // Tab goes through every control in the order they read, skipping the
     // Cancel button of a finished run.
     const order = [];
-    for (let k = 0; k < 4; ++k) {
+    for (let k = 0; k < 5; ++k) {
       await tab.page.keyboard.press('Tab');
       order.push(await tab.page.evaluate(() => {
         const e = document.activeElement;
-        return e.id || `${e.name}=${e.value}`;
+        return e.id || e.name ? e.id || `${e.name}=${e.value}` : `${e.parentElement.id} ${e.localName}`;
       }));
     }
-    assert.deepEqual(order, ['file-input', 'output', 'line-ends=lf', 'download']);
+    assert.deepEqual(order, ['file-input', 'output', 'output-fold summary', 'line-ends=lf', 'download']);
+    // The fold opens by keyboard too, showing the bytes it holds.
+    await tab.page.focus('#output-fold > summary');
+    await tab.page.keyboard.press('Enter');
+    assert.equal(await tab.page.$eval('#output-fold', (d) => d.open), true);
+    // The picker's own name is hidden: the label, a button, shows it chosen.
+    assert.equal(await tab.page.$eval('#file-input', (i) => i.getBoundingClientRect().width <= 1), true);
+    await tab.page.focus('#file-input');
+    assert.notEqual(await tab.page.$eval('.file-label', (l) => getComputedStyle(l).outlineStyle), 'none',
+      'no outline on the label of the focused picker');
     // The arrow keys choose the line ends.
     await tab.page.focus('input[name="line-ends"][value="lf"]');
     await tab.page.keyboard.press('ArrowRight');
@@ -346,7 +426,7 @@ describe('the page', () => {
       return [...document.querySelectorAll('input, button, progress')].map(named);
     });
     // The progress bar is named by what it shows.
-    assert.match(names[1], /^Finished in \d+\.\d\d s$/);
+    assert.match(names[1], /^Solved in \d+\.\d\d s$/);
     assert.deepEqual(names.filter((_, i) => i !== 1), ['Choose a system file', 'Cancel',
       'LF line ends (Linux, macOS)', 'CR LF line ends (Windows, DOS)', 'Download']);
     // Nothing wider than the phone but the output pane, which scrolls itself.
@@ -368,13 +448,27 @@ describe('the page', () => {
         }
         return 'rgb(255, 255, 255)';
       };
-      return ['body', '#summary', '#output', 'header p', '#download'].map((sel) => {
+      const ratio = (x, y) => {
+        const [a, b] = [lum(x), lum(y)].sort((p, q) => q - p);
+        return (a + 0.05) / (b + 0.05);
+      };
+      const text = ['body', '#summary', '#output-head', 'header p', '#download', '.file-label',
+        '#output-fold > summary', '#progress-label'].map((sel) => {
         const e = document.querySelector(sel);
-        const [a, b] = [lum(getComputedStyle(e).color), lum(ground(e))].sort((x, y) => y - x);
-        return [sel, (a + 0.05) / (b + 0.05)];
+        return [sel, ratio(getComputedStyle(e).color, ground(e))];
       });
+      // The mark of each way a run ends: a colour of its own, which stands
+      // out from the ground at least 3:1, as a control's parts must.
+      const summary = document.getElementById('summary');
+      const marks = ['solved', 'zero-pivot', 'no-memory', 'failed', 'cancelled'].map((state) => {
+        summary.dataset.state = state;
+        return [state, getComputedStyle(summary).borderLeftColor, ground(summary)];
+      });
+      return { text, marks: marks.map(([state, c, g]) => [state, c, ratio(c, g)]) };
     });
-    for (const [sel, ratio] of ratios) assert.ok(ratio >= 7, `${sel}: contrast ${ratio.toFixed(2)}`);
+    for (const [sel, ratio] of ratios.text) assert.ok(ratio >= 7, `${sel}: contrast ${ratio.toFixed(2)}`);
+    for (const [state, , ratio] of ratios.marks) assert.ok(ratio >= 3, `${state}: contrast ${ratio.toFixed(2)}`);
+    assert.equal(new Set(ratios.marks.map(([, colour]) => colour)).size, 5, JSON.stringify(ratios.marks));
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
@@ -400,7 +494,7 @@ describe('the page', () => {
     const tab = await openPage();
     const shown = await runThroughPicker(tab, file);
     assert.equal(shown.status, '0');
-    assertSameBytes(await output(tab, 'lf'),
+    assertSameBytes(await output(tab, 'lf', 'dos-text-output.txt'),
       fs.readFileSync(path.join(casesDir, 'sixteen_lines/stdout')), 'CR LF and ^Z');
     await tab.page.close();
   });
@@ -423,12 +517,28 @@ describe('the page', () => {
     const shown = await runThroughPicker(tab, file, kLargeRunMs);
     assert.equal(shown.status, '0');
     assert.match(shown.text, /^N = 600: solved\. Largest difference in the check /);
-    // The pane holds the two ends only, so the page never lays out 16 MB.
-    const pane = await tab.page.$eval('#output', (p) => p.textContent);
-    assert.ok(pane.length < 600 * 1024, `${pane.length} characters in the pane`);
-    assert.match(pane, /bytes not shown here/);
-    assert.ok(pane.endsWith(cli.stdout.subarray(cli.stdout.length - 1000).toString('latin1')));
-    assertSameBytes(await output(tab, 'lf'), cli.stdout, 'the 2 MB system');
+    // The pane holds the two ends only, so the page never lays out 16 MB:
+    // the fold, the head to the last line end within the first kShown bytes,
+    // a line that says how many bytes are left out, and the tail from the
+    // first line that begins within the last kShown bytes; all of them the
+    // command line's bytes.
+    const shownPane = await pane(tab);
+    const kShown = await tab.page.evaluate(() => Output.kShown);
+    const out = cli.stdout;
+    assert.equal(shownPane.fold, `${'\n'.repeat(25)}\nInput filename: \n`);
+    const head = shownPane.fold.length + shownPane.head.length;
+    const tail = out.length - shownPane.tail.length;
+    assertSameBytes(Buffer.from(shownPane.fold + shownPane.head, 'latin1'), out.subarray(0, head), 'the head');
+    assertSameBytes(Buffer.from(shownPane.tail, 'latin1'), out.subarray(tail), 'the tail');
+    assert.ok(head <= kShown && out[head - 1] === 10 && !out.subarray(head, kShown).includes(10),
+      `the head ends at byte ${head}, not at the last line end within ${kShown}`);
+    assert.ok(tail >= out.length - kShown && out[tail - 1] === 10 &&
+              !out.subarray(out.length - kShown - 1, tail - 1).includes(10),
+      `the tail begins at byte ${tail}, not at the first line within the last ${kShown}`);
+    assert.equal(shownPane.gap,
+      `[… ${(tail - head).toLocaleString('en')} bytes not shown here: download the output for all of it …]`);
+    assert.ok(shownPane.head.length + shownPane.tail.length < 2 * kShown);
+    assertSameBytes(await output(tab, 'lf', 'large-output.txt'), cli.stdout, 'the 2 MB system');
     assert.deepEqual(tab.errors, []);
     await tab.page.close();
   });
@@ -453,8 +563,9 @@ describe('the page', () => {
     assert.equal(await tab.page.$eval('#cancel', (b) => b.disabled), false);
     assert.equal(tab.page.workers().length, 1);
     await tab.page.click('#cancel');
-    const summary = await tab.page.$eval('#summary', (s) => s.dataset.status);
-    assert.equal(summary, 'cancelled');
+    const cancelled = await ending(tab);
+    assert.deepEqual([cancelled.status, cancelled.state, cancelled.summaryState, cancelled.label, cancelled.bar],
+      ['cancelled', 'cancelled', 'cancelled', 'Cancelled', null]);
     const phases = await tab.page.evaluate(() => window.labels);
     const known = ['counting the equations', 'reading the system', 'printing the system',
       'eliminating', 'printing the triangular system', 'reading the system again', 'printing the check'];
@@ -465,7 +576,214 @@ describe('the page', () => {
     for (let k = 0; k < 50 && tab.page.workers().length > 0; ++k) await new Promise((r) => setTimeout(r, 100));
     assert.equal(tab.page.workers().length, 0, 'the worker still runs 5 s after Cancel');
     assert.equal(await tab.page.$eval('#download', (b) => b.disabled), true);
+    // The same file chosen again after Cancel runs again.
+    await input.uploadFile(file);
+    await waitInPage(tab, () => document.getElementById('run').dataset.state === 'running', kRunMs,
+      'run of the file chosen again after Cancel');
+    assert.equal(tab.page.workers().length, 1);
+    await tab.page.click('#cancel');
+    assert.equal((await ending(tab)).state, 'cancelled');
     assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('runs a file chosen again, unchanged or changed on disk', { timeout: kTestMs }, async () => {
+    const file = path.join(scratch, 'again.txt');
+    const tab = await openPage();
+    await tab.page.evaluate(() => {
+      window.runs = 0;
+      const start = gaussRunner.start;
+      gaussRunner.start = (...args) => {
+        ++window.runs;
+        return start(...args);
+      };
+    });
+    const contents = ['2 1 3\n1 -1 0\n', '2 1 3\n1 -1 0\n', '1 1\n', '1 x 3\n4 5 6\n'];
+    for (const [k, content] of contents.entries()) {
+      fs.writeFileSync(file, content);
+      const shown = await runThroughPicker(tab, file);
+      assert.equal(await tab.page.evaluate(() => window.runs), k + 1, `runs after choice ${k + 1}`);
+      const cli = onCommandLine(content);
+      assert.equal(shown.status, cli.status);
+      assertSameBytes(await output(tab, 'lf', 'again-output.txt'), cli.stdout, `choice ${k + 1}`);
+      const shownPane = await pane(tab);
+      assertSameBytes(Buffer.from(shownPane.fold + shownPane.head, 'latin1'), cli.stdout, `choice ${k + 1} shown`);
+      assert.equal(await tab.page.$eval('#file-name', (p) => p.textContent), `again.txt, ${content.length} bytes`);
+    }
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('shows each way a run ends, with what the output does not say of the file', { timeout: kTestMs }, async () => {
+    const caseSystem = (name) => fs.readFileSync(path.join(caseFiles(path.join(casesDir, name)), 'system'));
+    const stopped = (at, n, read) => `Reading stopped at ${at}, which no number begins with: the ` +
+      `${n === 1 ? '1 equation takes' : `${n} equations take`} N·(N+1) = ${n * (n + 1)} numbers, ` +
+      `${read} ${read === 1 ? 'was' : 'were'} read, and the rest of the system is zeros.`;
+    const notSystem = 'Is it a system file? One equation a line: its coefficients, then its ' +
+      'right-hand side, as numbers.';
+    // The first 8 bytes of a compiled program for Linux, then more of its
+    // header, in three lines.
+    const program = Buffer.from('7f454c4602010100000000000000000a02003e00010000000a' +
+                                'b010400000000000400a', 'hex');
+    const solvedIn = /^Solved in \d+\.\d\d s$/;
+    const pivotAfter = /^No solution: a zero pivot, after \d+\.\d\d s$/;
+    const table = [
+      // [what, the file, state, label, notes]
+      ['a system', caseSystem('general_four_equations'), 'solved', solvedIn, []],
+      ['a zero pivot', caseSystem('zero_pivot'), 'zero-pivot', pivotAfter, []],
+      ['16384 lines', caseSystem('too_many_equations'), 'no-memory', /^Not enough memory, after \d+\.\d\d s$/,
+        ['A run takes at most 16,383 equations, one a line: this file has 16,384 lines that are not empty.']],
+      ['a letter', caseSystem('letter_stops_reading'), 'zero-pivot', pivotAfter,
+        [stopped('line 1, column 3, “x”', 2, 1)]],
+      ['1 2 x and a line', Buffer.from('1 2 x\n3 4 5\n'), 'zero-pivot', pivotAfter,
+        [stopped('line 1, column 5, “x”', 2, 2)]],
+      ['1 2 x', Buffer.from('1 2 x\n'), 'solved', solvedIn,
+        ['The 1 equation takes N·(N+1) = 2 numbers; the rest of the file, from line 1, column 5, “x” on, ' +
+         'was not read.']],
+      ['a compiled program', program, 'zero-pivot', pivotAfter,
+        [stopped('line 1, column 1, “\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00…”', 3, 0), notSystem]],
+      // Columns count the text, with the carriage returns dropped.
+      ['CR LF line ends', Buffer.from('1 2\r\n  3 ?\r\n'), 'zero-pivot', pivotAfter,
+        [stopped('line 2, column 5, “?”', 2, 3)]],
+      // Past the first blocks of the file read, carriage returns in them.
+      ['a letter 2 MB in', Buffer.from(`1${'\r '.repeat(1 << 20)}x\n`), 'solved', solvedIn,
+        [stopped(`line 1, column ${(2 + (1 << 20)).toLocaleString('en')}, “x”`, 1, 1)]],
+      // The system [1 2; 4 0] = [3 0], solvable.
+      ['a ^Z', Buffer.from('1 2\n3 4\x1a5 6\n'), 'solved', solvedIn,
+        ['The file ends after 4 of the 6 numbers its 2 equations take: the rest of the system is zeros.']],
+      ['a lone minus sign', caseSystem('lone_minus_sign'), 'solved', solvedIn,
+        ['The text at line 1, column 3, “-” forms no number: a zero took its place.']],
+    ];
+    const tab = await openPage();
+    for (const [what, bytes, state, label, notes] of table) {
+      const file = path.join(scratch, 'ending');
+      fs.writeFileSync(file, bytes);
+      const shown = await runThroughPicker(tab, file);
+      const cli = onCommandLine(bytes);
+      assert.equal(shown.status, cli.status, what);
+      assert.deepEqual([shown.state, shown.summaryState], [state, state], what);
+      assert.match(shown.label, label, what);
+      // A full bar for a solved run alone.
+      assert.equal(shown.bar, state === 'solved' ? 100 : null, what);
+      assert.deepEqual(shown.notes, notes, what);
+      // The notes leave the output as it is.
+      assertSameBytes(await output(tab, 'lf', 'ending-output.txt'), cli.stdout, what);
+    }
+    // A file changed on disk after it was chosen no longer reads.
+    const file = path.join(scratch, 'changed');
+    fs.writeFileSync(file, '2 1 3\n1 -1 0\n');
+    await tab.page.evaluate(() => {
+      const other = document.createElement('input');
+      other.type = 'file';
+      other.id = 'other-input';
+      document.body.append(other);
+    });
+    await (await tab.page.$('#other-input')).uploadFile(file);
+    // The browser has taken the file's size (and time) before it changes.
+    assert.equal(await tab.page.$eval('#other-input', (i) => i.files[0].size), 13);
+    fs.writeFileSync(file, '2 1 3\n1 -1 0\n1 1 1\n');
+    await tab.page.evaluate(() => runFile(document.getElementById('other-input').files[0]));
+    await waitInPage(tab, () => document.getElementById('summary').hasAttribute('data-status'), kRunMs,
+      'end of the run of a file changed after it was chosen');
+    const failed = await ending(tab);
+    assert.deepEqual([failed.state, failed.summaryState, failed.label, failed.bar, failed.text, failed.notes],
+      ['failed', 'failed', 'Failed', null, 'The browser could not read the file.',
+        ['If the file changed on disk after it was chosen, choose it again.']]);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('folds the screen clearing and the prompt, and shows a zero pivot in a window 1000 pixels high',
+    { timeout: kTestMs }, async () => {
+      const tab = await openPage();
+      for (const width of [900, 1280]) {
+        await tab.page.setViewport({ width, height: 1000 });
+        for (const name of ['zero_pivot', 'letter_stops_reading']) {
+          await runThroughPicker(tab, path.join(caseFiles(path.join(casesDir, name)), 'system'));
+          const shownPane = await pane(tab);
+          assert.deepEqual([shownPane.foldShown, shownPane.foldOpen, shownPane.foldSummary],
+            [true, false, 'Screen clearing and prompt: 26 line feeds, “Input filename: ”']);
+          // The 25 line feeds of the clearing, the prompt after a line feed,
+          // and the line end the typed name ends the prompt's line with.
+          assert.equal(shownPane.fold, `${'\n'.repeat(25)}\nInput filename: \n`);
+          const seen = await tab.page.evaluate(() => {
+            const text = document.getElementById('output-head').firstChild;
+            const range = document.createRange();
+            const at = text.data.indexOf('Solution is not exist.');
+            range.setStart(text, at);
+            range.setEnd(text, at + 'Solution is not exist.'.length);
+            const message = range.getBoundingClientRect();
+            const paneBox = document.getElementById('output').getBoundingClientRect();
+            const notes = document.getElementById('notes').getBoundingClientRect();
+            return { top: message.top, bottom: message.bottom, paneTop: paneBox.top, paneBottom: paneBox.bottom,
+              notes: notes.bottom, height: window.innerHeight, scrolled: window.scrollY };
+          });
+          assert.ok(seen.scrolled === 0 && seen.top >= seen.paneTop && seen.bottom <= seen.paneBottom &&
+                    seen.bottom <= seen.height && seen.notes <= seen.height,
+          `${name} at ${width} pixels: ${JSON.stringify(seen)}`);
+        }
+      }
+      // A name that did not open gives the prompt again: the fold counts it.
+      const prompts = await tab.page.evaluate((b64) => {
+        const out = new Output();
+        out.add(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+        showOutput(out);
+        return [document.querySelector('#output-fold > summary').textContent,
+          document.getElementById('output-head').textContent];
+      }, fs.readFileSync(path.join(casesDir, 'missing_name_then_end/stdout')).toString('base64'));
+      assert.deepEqual(prompts, ['Screen clearing and prompt: 26 line feeds, “Input filename: ” 2 times', '']);
+      // Opened, the fold shows its bytes.
+      await tab.page.click('#output-fold > summary');
+      assert.equal(await tab.page.$eval('#output-fold', (d) => d.open), true);
+      assert.ok(await tab.page.$eval('#output-fold > pre', (p) => p.getBoundingClientRect().height > 100));
+      assert.deepEqual(tab.errors, []);
+      await tab.page.close();
+    });
+
+  test('shows a long output\'s ends from a line\'s boundary', { timeout: kTestMs }, async () => {
+    const tab = await openPage();
+    const kShown = await tab.page.evaluate(() => Output.kShown);
+    assert.equal(kShown, 262144);
+    const line = `${'x'.repeat(63)}\n`;
+    const table = [
+      // [what, output, head, tail]: lines of 64 bytes, so kShown ends one.
+      ['lines of 64 bytes', line.repeat(10000), 262144, 640000 - 262144],
+      // The last window begins with a line feed: the tail after it.
+      ['a window from a line feed', line.repeat(10000) + 'x'.repeat(63), 262144, 640063 - 262144 + 1],
+      ['one line', 'x'.repeat(600000), 262144, 600000 - 262144],
+      ['one line and its end', `${'x'.repeat(599999)}\n`, 262144, 600000 - 262144],
+    ];
+    for (const [what, text, head, tail] of table) {
+      const got = await tab.page.evaluate((text) => {
+        const out = new Output();
+        out.add(Uint8Array.from(text, (c) => c.charCodeAt(0)));
+        const { fold, head, tail } = out.layout();
+        return { fold: fold.end, head, tail };
+      }, text);
+      assert.deepEqual(got, { fold: 0, head, tail }, what);
+    }
+    // A small output is shown whole.
+    const whole = await tab.page.evaluate(() => {
+      const out = new Output();
+      out.add(new Uint8Array(2 * 262144).fill(120));
+      return out.layout();
+    });
+    assert.deepEqual([whole.head, whole.tail], [2 * 262144, 2 * 262144]);
+    assert.deepEqual(tab.errors, []);
+    await tab.page.close();
+  });
+
+  test('names the download after the file', { timeout: kTestMs }, async () => {
+    const tab = await openPage();
+    const table = [
+      ['system.txt', 'system-output.txt'],
+      ['system', 'system-output.txt'],
+      ['my system.dat', 'my system-output.txt'],
+      ['a.b.txt', 'a.b-output.txt'],
+      ['.hidden', '.hidden-output.txt'],
+      ['x.', 'x-output.txt'],
+    ];
+    for (const [name, saved] of table) assert.equal(await tab.page.evaluate((n) => outputName(n), name), saved, name);
     await tab.page.close();
   });
 });
