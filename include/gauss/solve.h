@@ -6,6 +6,7 @@
 #define GAUSS_SOLVE_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ struct Solution {
 // have, std::bad_alloc where memory runs out. Two solves may run at once
 // on different threads, each with its own options.
 Solution solve(System system, const Options& options = {});
+
+// Solves a·X = B for k right-hand sides at once: a holds the n·n
+// coefficients row after row, b the n·k right-hand sides row after row
+// (equation i's k values side by side, as a C-ordered n x k array has
+// them), and x comes back laid out as b. Column c of x is, bit for bit,
+// solve's x for the system of a and column c of b: the row exchanges, the
+// pivots and so the outcome depend on a alone, and one elimination of a
+// serves every column (as many at once as fit beside a's n equations
+// within kMaxEquations; with n = kMaxEquations, one at a time). Throws
+// std::invalid_argument where n is below 0 or above kMaxEquations, k is
+// below 0, a or b is not of its size, or for options no solve can have;
+// std::bad_alloc where memory runs out.
+Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
+                       std::span<const float> b, const Options& options = {});
 
 // The phases one by one, in place, for callers that list the system
 // between them as the program does.

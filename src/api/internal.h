@@ -1,10 +1,15 @@
-// What the library's own code sees of a public System: its store.
+// What the library's own code sees of a public System (its store), and of
+// solve_columns.
 #ifndef GAUSS_API_INTERNAL_H_
 #define GAUSS_API_INTERNAL_H_
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
+#include "gauss/options.h"
+#include "gauss/solve.h"
 #include "gauss/system.h"
 #include "store/system.h"
 
@@ -31,6 +36,13 @@ struct Internal {
     return s;
   }
 };
+
+// solve_columns with the most equations one elimination takes as a value,
+// so that tests reach its groups of columns with small systems.
+// Precondition: n <= most_equations.
+Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
+                       std::span<const float> b, const Options& options,
+                       std::int64_t most_equations);
 
 }  // namespace gauss
 

@@ -1,7 +1,15 @@
 #include "gauss/solve.h"
 
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
 #include "api/internal.h"
+#include "arith/extended.h"
 #include "driver/settings.h"
+#include "platform/float_mode.h"
 #include "platform/thread_pool.h"
 #include "solver/back_substitution.h"
 #include "solver/block_kernel.h"
@@ -24,9 +32,13 @@ std::int64_t first_zero_pivot(const store::System& s) {
 
 }  // namespace
 
-void exchange_rows(System& system) { solver::exchange_rows(Internal::store(system)); }
+void exchange_rows(System& system) {
+  const platform::DefinedFloatMode mode;
+  solver::exchange_rows(Internal::store(system));
+}
 
 Elimination eliminate(System& system, const Options& options) {
+  const platform::DefinedFloatMode mode;
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   store::System& s = Internal::store(system);
@@ -34,9 +46,13 @@ Elimination eliminate(System& system, const Options& options) {
   return {Outcome::kZeroPivot, first_zero_pivot(s)};
 }
 
-void back_substitute(System& system) { solver::back_substitute(Internal::store(system)); }
+void back_substitute(System& system) {
+  const platform::DefinedFloatMode mode;
+  solver::back_substitute(Internal::store(system));
+}
 
 Solution solve(System work, const Options& options) {
+  const platform::DefinedFloatMode mode;
   work.set_x(std::vector<float>(static_cast<std::size_t>(work.n()), 0.0f));
   exchange_rows(work);
   const Elimination e = eliminate(work, options);
@@ -44,6 +60,89 @@ Solution solve(System work, const Options& options) {
   back_substitute(work);
   const std::span<const float> x = work.x();
   return {Outcome::kSolved, -1, std::vector<float>(x.begin(), x.end())};
+}
+
+namespace {
+
+// The store for a's n equations and g right-hand sides from column first of
+// b (of k): equation i holds a's row i, then columns first+1 .. first+g-1
+// of its right-hand sides, with column first as its b; below the n
+// equations, g-1 equations y = 0 in the unknowns those columns stand for.
+// Elimination treats the extra columns of the first n equations as it
+// treats b: the same step r - p·M, rounded to a single, with the same
+// multipliers in the same order. The equations below have only zeros under
+// the first n pivots, so they never take part in an exchange, never change
+// the first n, and their own pivots (1, or NaN where an infinity met a zero
+// multiplier) are never zero.
+store::System widened(std::int64_t n, std::span<const float> a, std::int64_t k,
+                      std::span<const float> b, std::int64_t first, std::int64_t g) {
+  std::optional<store::System> s = store::allocate_system(n + g - 1);
+  if (!s) throw std::bad_alloc();
+  for (std::int64_t i = 0; i < n; ++i) {
+    const float* const rhs = b.data() + i * k + first;
+    float* const row = s->a(i);
+    std::copy_n(a.data() + i * n, n, row);
+    std::copy_n(rhs + 1, g - 1, row + n);
+    s->b()[i] = k > 0 ? rhs[0] : 0.0f;
+  }
+  for (std::int64_t c = 1; c < g; ++c) s->a(n + c - 1)[n + c - 1] = 1.0f;
+  return std::move(*s);
+}
+
+// Back substitution in the first n equations for their right-hand sides'
+// column c of the widened store, into x (n zeros), as back_substitute does.
+void substitute(const store::System& s, std::int64_t n, std::int64_t c, std::span<float> x) {
+  for (std::int64_t i = n - 1; i >= 0; --i) {
+    const float* const row = s.a(i);
+    const float rhs = c == 0 ? s.b()[i] : row[n + c - 1];
+    x[static_cast<std::size_t>(i)] =
+        arith::ext_sub_div(rhs, solver::left_side(row, x.data(), i, n), row[i]);
+  }
+}
+
+}  // namespace
+
+Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
+                       std::span<const float> b, const Options& options,
+                       std::int64_t most_equations) {
+  const platform::DefinedFloatMode mode;
+  if (n < 0 || n > kMaxEquations || k < 0) {
+    throw std::invalid_argument("solve_columns: n must be from 0 to " +
+                                std::to_string(kMaxEquations) + " and k at least 0");
+  }
+  const auto size = static_cast<std::size_t>(n);
+  const bool b_fits =
+      n > 0 ? b.size() % size == 0 && b.size() / size == static_cast<std::uint64_t>(k) : b.empty();
+  if (a.size() != size * size || !b_fits) {
+    throw std::invalid_argument("solve_columns: a must hold n*n entries and b n*k");
+  }
+  const driver::Settings settings = driver::settle(options);
+  platform::ThreadPool pool(settings.threads);
+  Solution result{Outcome::kSolved, -1, std::vector<float>(b.size())};
+  const std::int64_t group = most_equations - n + 1;
+  // With no columns, a is still eliminated for its outcome.
+  for (std::int64_t first = 0; first < std::max<std::int64_t>(k, 1); first += group) {
+    const std::int64_t g = std::max<std::int64_t>(std::min(group, k - first), 1);
+    store::System s = widened(n, a, k, b, first, g);
+    solver::exchange_rows(s);
+    if (!solver::eliminate(s, pool, settings.kernel)) {
+      return {Outcome::kZeroPivot, first_zero_pivot(s), {}};
+    }
+    if (k == 0) break;
+    pool.run(g, [&](std::int64_t c) {
+      std::vector<float> x(size, 0.0f);
+      substitute(s, n, c, x);
+      for (std::int64_t i = 0; i < n; ++i) {
+        result.x[static_cast<std::size_t>(i * k + first + c)] = x[static_cast<std::size_t>(i)];
+      }
+    });
+  }
+  return result;
+}
+
+Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
+                       std::span<const float> b, const Options& options) {
+  return solve_columns(n, a, k, b, options, kMaxEquations);
 }
 
 std::vector<std::string> kernels() {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "api/internal.h"
 #include "support/bits.h"
 #include "support/random_singles.h"
 #include "support/solver_settings.h"
@@ -159,6 +163,149 @@ TEST(Solve, TwoSolvesAtOnceWithDifferentOptions) {
   second.join();
   EXPECT_EQ(got[0], bits_of(want.x));
   EXPECT_EQ(got[1], bits_of(want.x));
+}
+
+// Column c of b, of k columns.
+Vec column(const Vec& b, std::int64_t n, std::int64_t k, std::int64_t c) {
+  Vec col;
+  for (std::int64_t i = 0; i < n; ++i) col.push_back(b[static_cast<std::size_t>(i * k + c)]);
+  return col;
+}
+
+// solve_columns against a solve of each column alone, with every option.
+void expect_columns_solved_alone(std::int64_t n, const Vec& a, std::int64_t k, const Vec& b,
+                                 const std::string& what,
+                                 std::int64_t most_equations = gauss::kMaxEquations) {
+  for (const gauss::Options& options : testing_support::options_sweep()) {
+    const std::string where = what + ", " + testing_support::label(options);
+    const gauss::Solution all = gauss::solve_columns(n, a, k, b, options, most_equations);
+    for (std::int64_t c = 0; c < std::max<std::int64_t>(k, 1); ++c) {
+      const gauss::Solution alone =
+          gauss::solve(gauss::System(n, a, k > 0 ? column(b, n, k, c) : Vec(n, 0.0f)), options);
+      ASSERT_EQ(all.outcome, alone.outcome) << where;
+      ASSERT_EQ(all.zero_pivot_step, alone.zero_pivot_step) << where;
+      if (alone.outcome != gauss::Outcome::kSolved) {
+        EXPECT_TRUE(all.x.empty()) << where;
+        break;
+      }
+      if (k > 0) {
+        EXPECT_EQ(bits_of(column(all.x, n, k, c)), bits_of(alone.x)) << where << ", column " << c;
+      }
+    }
+    if (all.outcome == gauss::Outcome::kSolved) {
+      EXPECT_EQ(all.x.size(), b.size()) << where;
+    }
+  }
+}
+
+// n equations and k right-hand sides of random singles, specials (infinities
+// and NaNs) included where asked, with a diagonal that dominates or not.
+std::pair<Vec, Vec> random_columns(std::int64_t n, std::int64_t k, std::uint64_t seed,
+                                   bool specials, bool dominant_diagonal) {
+  testing_support::RandomSingles rnd(seed);
+  Vec a(static_cast<std::size_t>(n * n)), b(static_cast<std::size_t>(n * k));
+  for (float& v : a) v = specials ? rnd.next(true) : rnd.ordinary();
+  if (dominant_diagonal) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      a[static_cast<std::size_t>(i * n + i)] = 1e4f * static_cast<float>(n);
+    }
+  }
+  for (float& v : b) v = specials ? rnd.next(true) : rnd.ordinary();
+  return {a, b};
+}
+
+TEST(SolveColumns, EachColumnIsItsSolveAlone) {
+  for (const std::int64_t n : {1, 2, 7, 33, 70}) {
+    for (const std::int64_t k : {1, 3, 17}) {
+      for (const bool specials : {false, true}) {
+        const auto [a, b] = random_columns(n, k, 1000 + static_cast<std::uint64_t>(n * k), specials,
+                                           true);
+        expect_columns_solved_alone(n, a, k, b,
+                                    "N = " + std::to_string(n) + ", K = " + std::to_string(k) +
+                                        (specials ? ", specials" : ""));
+      }
+    }
+  }
+}
+
+TEST(SolveColumns, ExchangesZeroPivotsAndSpecialValues) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::int64_t n;
+    Vec a;
+    std::int64_t k;
+    Vec b;
+  } cases[] = {
+      {"an exchange first", 2, {0, 1, 1, 0}, 2, {1, 5, 2, 6}},
+      {"three, after an exchange", 3, {0, 2, 1, 1, 1, 1, 2, 1, 0}, 2, {7, 1, 6, 2, 4, 3}},
+      {"second pivot becomes zero", 2, {1, 1, 1, 1}, 3, {2, 0, 1, 3, 0, 1}},
+      {"the only pivot is zero", 1, {0}, 2, {5, 6}},
+      {"the last pivot is -0", 2, {1, 0, 0, -0.0f}, 2, {1, 2, 3, 4}},
+      {"infinities and NaNs on the right", 2, {2, 1, 1, 3}, 4, {inf, -inf, nan, 1, 0, 1, 2, nan}},
+      {"an infinite coefficient", 3, {4, inf, 1, 1, 5, 1, 0, 1, 6}, 2, {1, 2, 3, 4, 5, 6}},
+      {"-0 everywhere on the right", 2, {3, 1, 1, 2}, 2, {-0.0f, 0, -0.0f, -0.0f}},
+      {"subnormals", 2, {2e-39f, 1e-39f, 1e-39f, 3e-39f}, 2, {1e-39f, 1, 2e-39f, 1}},
+      {"no columns", 2, {2, 1, 1, 3}, 0, {}},
+      {"no columns, a zero pivot", 2, {1, 1, 1, 1}, 0, {}},
+      {"no equations", 0, {}, 3, {}},
+  };
+  for (const auto& c : cases) expect_columns_solved_alone(c.n, c.a, c.k, c.b, c.name);
+}
+
+TEST(SolveColumns, ColumnsBeyondOneEliminationGoInGroups) {
+  // With room for 8 equations, 5 equations take 4 columns an elimination,
+  // so 11 columns take three; with room for 5, one at a time.
+  const auto [a, b] = random_columns(5, 11, 77, false, true);
+  expect_columns_solved_alone(5, a, 11, b, "groups of 4", 8);
+  expect_columns_solved_alone(5, a, 11, b, "one at a time", 5);
+  const auto [singular, rhs] = random_columns(5, 11, 78, true, false);
+  expect_columns_solved_alone(5, singular, 11, rhs, "groups of 4, specials", 8);
+}
+
+TEST(SolveColumns, LargeEnoughToSplitOverThePool) {
+  const auto [a, b] = random_columns(300, 40, 9, false, true);
+  const gauss::Solution all = gauss::solve_columns(300, a, 40, b);
+  ASSERT_EQ(all.outcome, gauss::Outcome::kSolved);
+  gauss::Options many;
+  many.threads = testing_support::many_threads();
+  for (const std::int64_t c : {0, 1, 20, 39}) {
+    const gauss::Solution alone = gauss::solve(gauss::System(300, a, column(b, 300, 40, c)), many);
+    EXPECT_EQ(bits_of(column(all.x, 300, 40, c)), bits_of(alone.x)) << "column " << c;
+  }
+}
+
+#ifdef GAUSS_HAVE_X87
+TEST(SolveColumns, RandomSystemsGiveTheX87BitsOfEachColumn) {
+  const auto [a, b] = random_columns(33, 5, 31, false, true);
+  const gauss::Solution all = gauss::solve_columns(33, a, 5, b);
+  ASSERT_EQ(all.outcome, gauss::Outcome::kSolved);
+  for (std::int64_t c = 0; c < 5; ++c) {
+    testing_support::X87Rows rows;
+    for (std::int64_t i = 0; i < 33; ++i) {
+      rows.emplace_back(a.begin() + i * 33, a.begin() + (i + 1) * 33);
+    }
+    Vec rhs = column(b, 33, 5, c);
+    ASSERT_TRUE(testing_support::x87_eliminate(rows, rhs));
+    EXPECT_EQ(bits_of(column(all.x, 33, 5, c)),
+              bits_of(testing_support::x87_back_substitute(rows, rhs)))
+        << "column " << c;
+  }
+}
+#endif
+
+TEST(SolveColumns, SizesThatDoNotFitAreInvalidArguments) {
+  const Vec four(4, 1.0f);
+  EXPECT_THROW(gauss::solve_columns(2, four, 3, four), std::invalid_argument);
+  EXPECT_THROW(gauss::solve_columns(2, Vec(3, 1.0f), 2, four), std::invalid_argument);
+  EXPECT_THROW(gauss::solve_columns(2, four, -1, {}), std::invalid_argument);
+  EXPECT_THROW(gauss::solve_columns(-1, {}, 0, {}), std::invalid_argument);
+  EXPECT_THROW(gauss::solve_columns(0, {}, 1, four), std::invalid_argument);
+  EXPECT_THROW(gauss::solve_columns(gauss::kMaxEquations + 1, {}, 0, {}), std::invalid_argument);
+  gauss::Options bad;
+  bad.threads = -1;
+  EXPECT_THROW(gauss::solve_columns(2, four, 2, four, bad), std::invalid_argument);
 }
 
 }  // namespace
