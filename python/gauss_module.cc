@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -80,7 +81,10 @@ class BytesOut : public FailingSink {
   // The bytes written, as one object. With the GIL held.
   py::object take() {
     if (bytes_ == nullptr) return py::bytes();
-    if (_PyBytes_Resize(&bytes_, static_cast<Py_ssize_t>(size_)) != 0) throw py::error_already_set();
+    if (_PyBytes_Resize(&bytes_, static_cast<Py_ssize_t>(size_)) != 0) {
+      bytes_ = nullptr;
+      throw py::error_already_set();
+    }
     return py::reinterpret_steal<py::object>(std::exchange(bytes_, nullptr));
   }
 
@@ -95,15 +99,18 @@ class BytesOut : public FailingSink {
     }
     // A quarter more each time: the bytes are moved rarely (large blocks are
     // remapped, not copied), and at most a fifth of the room is spare.
-    const std::size_t want = std::max({kFirst, size_ + n, capacity_ + std::min(most - capacity_, capacity_ / 4)});
+    const std::size_t want =
+        std::max({kFirst, size_ + n, capacity_ + std::min(most - capacity_, capacity_ / 4)});
+    const auto length = static_cast<Py_ssize_t>(want);
     try {
       py::gil_scoped_acquire locked;
-      const bool grown = bytes_ == nullptr
-                             ? (bytes_ = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(want))) != nullptr
-                             : _PyBytes_Resize(&bytes_, static_cast<Py_ssize_t>(want)) == 0;
-      if (!grown) {
-        PyErr_Clear();  // the object, if any, is gone with its bytes
-        bytes_ = nullptr;
+      if (bytes_ == nullptr) {
+        bytes_ = PyBytes_FromStringAndSize(nullptr, length);
+      } else if (_PyBytes_Resize(&bytes_, length) != 0) {
+        bytes_ = nullptr;  // _PyBytes_Resize freed it
+      }
+      if (bytes_ == nullptr) {
+        PyErr_Clear();
         fail("not enough memory for the output");
         return false;
       }
@@ -176,7 +183,10 @@ class FileOut : public FailingSink {
         throw py::error_already_set();
       }
       done += count;
-      if (done < n) rest = py::memoryview(piece)[py::slice(static_cast<py::ssize_t>(done), static_cast<py::ssize_t>(n), 1)];
+      if (done < n) {
+        rest = py::memoryview(piece)[py::slice(static_cast<py::ssize_t>(done),
+                                               static_cast<py::ssize_t>(n), 1)];
+      }
     }
   }
 
@@ -206,21 +216,49 @@ class NoInput : public gauss::ByteSource {
   bool rewind() override { return false; }
 };
 
+// x as the C-ordered, aligned float32 array the solve reads: itself where it
+// is one, else numpy's conversion of it, made in the default floating-point
+// mode (round to nearest, subnormals kept), so that a float64 array rounds to
+// the nearest singles whatever mode the caller's thread is in. The caller's
+// mode, flags included, comes back also where the conversion raises.
+py::object singles(const py::object& x) {
+  const py::module_ numpy = py::module_::import("numpy");
+  const py::object require = numpy.attr("require");
+  const py::object float32 = numpy.attr("float32");
+  py::list flags;
+  flags.append("C_CONTIGUOUS");
+  flags.append("ALIGNED");
+  std::fenv_t caller;
+  std::fegetenv(&caller);
+  std::fesetenv(FE_DFL_ENV);
+  py::object converted;
+  try {
+    converted = require(x, float32, flags);
+  } catch (...) {
+    std::fesetenv(&caller);
+    throw;
+  }
+  std::fesetenv(&caller);
+  return converted;
+}
+
 // The solution and the zero pivot's step (-1 where solved): x of b's shape.
 py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
-  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || b.ndim() != 1 || b.shape(0) != a.shape(0)) {
-    throw py::value_error("a must be (N, N) and b (N,)");
+  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || (b.ndim() != 1 && b.ndim() != 2) ||
+      b.shape(0) != a.shape(0)) {
+    throw py::value_error("a must be (N, N) and b (N,) or (N, K)");
   }
   const gauss::Options options = options_of(threads);
   const std::int64_t n = a.shape(0);
-  const std::int64_t k = 1;
+  const std::int64_t k = b.ndim() == 2 ? b.shape(1) : 1;
   const std::span<const float> as(a.data(), static_cast<std::size_t>(n * n));
   const std::span<const float> bs(b.data(), static_cast<std::size_t>(n * k));
   gauss::Solution solution;
   {
     // a and b stay referenced, so their memory stays while it is read.
     py::gil_scoped_release unlocked;
-    solution = gauss::solve(gauss::System(n, as, bs), options);
+    solution = b.ndim() == 1 ? gauss::solve(gauss::System(n, as, bs), options)
+                             : gauss::solve_columns(n, as, k, bs, options);
   }
   if (solution.outcome == gauss::Outcome::kZeroPivot) {
     return py::make_tuple(py::none(), solution.zero_pivot_step);
@@ -245,7 +283,9 @@ py::tuple read_system(const std::string& name, int threads) {
     case gauss::ReadStatus::kUnreadable:
       return py::make_tuple(kReadUnreadable, file.failure);
     case gauss::ReadStatus::kNotEnoughMemory:
-      if (file.equations > gauss::kMaxEquations) return py::make_tuple(kReadTooMany, file.equations);
+      if (file.equations > gauss::kMaxEquations) {
+        return py::make_tuple(kReadTooMany, file.equations);
+      }
       raise_memory_error("not enough memory for the " + std::to_string(file.equations) +
                          " equations of the file");
     case gauss::ReadStatus::kRead:
@@ -268,7 +308,8 @@ bool beyond_the_limit(const std::string& name) {
   gauss::Options one;
   one.threads = 1;
   const gauss::FileRead file = gauss::read_file(name, one);
-  return file.status == gauss::ReadStatus::kNotEnoughMemory && file.equations > gauss::kMaxEquations;
+  return file.status == gauss::ReadStatus::kNotEnoughMemory &&
+         file.equations > gauss::kMaxEquations;
 }
 
 // The run of the named file: (status, output, error line). output is the
@@ -318,12 +359,14 @@ PYBIND11_MODULE(_gauss, m) {
   statuses["OUTPUT_FAILED"] = gauss::kOutputFailed;
   statuses["USAGE"] = gauss::kUsage;
   statuses["CANNOT_OPEN"] = gauss::kCannotOpen;
+  statuses["READ_FAILED"] = gauss::kReadFailed;
   statuses["NO_MEMORY"] = gauss::kNoMemory;
   m.attr("STATUSES") = statuses;
   m.attr("READ_DONE") = kReadDone;
   m.attr("READ_UNREADABLE") = kReadUnreadable;
   m.attr("READ_TOO_MANY") = kReadTooMany;
 
+  m.def("singles", &singles, py::arg("x"));
   m.def("solve", &solve_system, py::arg("a").noconvert(), py::arg("b").noconvert(),
         py::arg("threads"));
   m.def("read", &read_system, py::arg("path"), py::arg("threads"));

@@ -4,12 +4,14 @@ solve(a, b) gives, bit for bit, the solution the program prints for the same sin
 read(path) the system as the program reads its file; run(path) the program's whole output.
 """
 
+from __future__ import annotations
+
 import enum
 import errno
 import operator
 import os
 import stat
-from typing import IO, Any, Optional, Tuple, Union
+from typing import IO, Any, Optional, Tuple, Union, overload
 
 import numpy
 import numpy.linalg
@@ -37,6 +39,7 @@ class Status(enum.IntEnum):
     OUTPUT_FAILED = _gauss.STATUSES["OUTPUT_FAILED"]
     USAGE = _gauss.STATUSES["USAGE"]
     CANNOT_OPEN = _gauss.STATUSES["CANNOT_OPEN"]
+    READ_FAILED = _gauss.STATUSES["READ_FAILED"]  # a read failed once the file had opened
     NO_MEMORY = _gauss.STATUSES["NO_MEMORY"]  # also more than MAX_EQUATIONS equations
 
 
@@ -132,10 +135,11 @@ def solve(a: numpy.typing.ArrayLike, b: numpy.typing.ArrayLike,
 
 
 def _singles(x: numpy.ndarray, name: str) -> FloatArray:
-    """x as a C-ordered, aligned float32 array: itself where it is one, else a copy."""
+    """x as a C-ordered, aligned float32 array: itself where it is one, else a copy rounded
+    to the nearest singles."""
     if numpy.iscomplexobj(x):
         raise ValueError(f"{name} holds complex numbers; gauss solves real systems")
-    return numpy.require(x, numpy.float32, ["C_CONTIGUOUS", "ALIGNED"])
+    return _gauss.singles(x)
 
 
 def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatArray]:
@@ -158,6 +162,13 @@ def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatAr
     return found[0], found[1]
 
 
+@overload
+def run(path: Path, threads: Optional[int] = None, *, output: None = None) -> bytes: ...
+@overload
+def run(path: Path, threads: Optional[int] = None, *,
+        output: Union[Path, IO[bytes]]) -> Status: ...
+
+
 def run(path: Path, threads: Optional[int] = None, *,
         output: Union[None, Path, IO[bytes]] = None) -> Union[bytes, Status]:
     """The program's whole standard output for the system file at path.
@@ -174,9 +185,9 @@ def run(path: Path, threads: Optional[int] = None, *,
     more than MAX_EQUATIONS equations. For the status with the bytes in memory, pass an
     io.BytesIO.
 
-    Raises OSError (as read does) where path is not a readable regular file; what output's
-    write raises (the run stops there, what was written stays); MemoryError where memory
-    runs out, the output held in memory included.
+    Raises OSError (as read does) where path is not a readable regular file, and where
+    reading it fails later; what output's write raises (the run stops there); MemoryError
+    where memory runs out, the output held in memory included. What was written stays.
     """
     name = _name(path)
     count = _threads(threads)
@@ -189,4 +200,6 @@ def run(path: Path, threads: Optional[int] = None, *,
             status, out, error = _gauss.run(name, count, file)
     if status == Status.CANNOT_OPEN:
         raise _unreadable(path, os.fsdecode(error.rstrip(b"\n")))
+    if status == Status.READ_FAILED:
+        raise OSError(os.fsdecode(error.rstrip(b"\n")))
     return out if output is None else Status(status)

@@ -4,11 +4,14 @@ singles, for solve(); hand-worked systems for read() and the zero pivot's step."
 
 import ctypes
 import errno
+import inspect
 import io
 import os
+import pydoc
 import random
 import subprocess
 import threading
+import tracemalloc
 
 import numpy
 import pytest
@@ -185,12 +188,6 @@ def test_zero_pivot_raises_with_its_step(a, b, step, threads, tmp_path):
     assert status == 1 and out.endswith(b"\nSolution is not exist.\n")
 
 
-def read_only(x):
-    x = numpy.array(x, dtype=numpy.float32)
-    x.setflags(write=False)
-    return x
-
-
 EYE = numpy.eye(4, dtype=numpy.float32)
 BAD_SOLVES = [
     ("not square", dict(a=numpy.ones((2, 3), numpy.float32), b=[1, 2]), ValueError, "square"),
@@ -200,6 +197,10 @@ BAD_SOLVES = [
     ("too many equations",
      dict(a=numpy.broadcast_to(numpy.float32(1), (16384, 16384)), b=numpy.ones(16384)),
      ValueError, "more than 16383"),
+    ("b of three dimensions", dict(a=EYE, b=numpy.ones((4, 2, 1))), ValueError, "vector of 4"),
+    ("b of other rows", dict(a=EYE, b=numpy.ones((3, 2))), ValueError, r"\(4, K\)"),
+    ("a stack of matrices", dict(a=numpy.ones((2, 4, 4)), b=numpy.ones(4)), ValueError, "square"),
+    ("complex entries", dict(a=EYE * 1j, b=numpy.ones(4)), ValueError, "complex"),
     ("text", dict(a=[["x"]], b=[1]), ValueError, ""),
     ("no threads", dict(a=EYE, b=numpy.ones(4), threads=0), ValueError, "threads"),
     ("too many threads", dict(a=EYE, b=numpy.ones(4), threads=257), ValueError, "threads"),
@@ -355,3 +356,139 @@ def test_run_refuses_outputs_that_take_no_bytes(wide_system, tmp_path):
 
     with pytest.raises(BlockingIOError):
         gauss.run(path, output=NonBlocking())
+
+
+def read_only(x):
+    x = numpy.array(x)
+    x.setflags(write=False)
+    return x
+
+
+def unaligned(x):
+    """x's float32 values in memory that starts one byte past an aligned address."""
+    x = numpy.asarray(x, numpy.float32)
+    raw = numpy.zeros(x.nbytes + 1, numpy.uint8)[1:]
+    view = raw.view(numpy.float32).reshape(x.shape)
+    view[...] = x
+    assert not view.flags.aligned
+    return view
+
+
+RNG = numpy.random.default_rng(23)
+A = (RNG.standard_normal((6, 6)) + 8 * numpy.eye(6)).astype(numpy.float32)
+B = (RNG.standard_normal((6, 3)) * 100).astype(numpy.float32)
+# Each: a, b as numpy.linalg.solve takes them; the singles they hold, as plain arrays.
+ARRAY_KINDS = [
+    ("transposed", A.T, B[:, 0], A.T.copy(), B[:, 0].copy()),
+    ("strided views", numpy.repeat(A, 2, axis=1)[:, ::2], B[:, 1], A, B[:, 1].copy()),
+    ("reversed views", A[::-1, ::-1], B[::-1, 2], A[::-1, ::-1].copy(), B[::-1, 2].copy()),
+    ("Fortran order", numpy.asfortranarray(A), numpy.asfortranarray(B), A, B),
+    ("read-only", read_only(A), read_only(B), A, B),
+    ("broadcast b", A, numpy.broadcast_to(numpy.float32(3), (6,)), A,
+     numpy.full(6, 3, numpy.float32)),
+    ("broadcast columns", A, numpy.broadcast_to(B[:, :1], (6, 4)), A, numpy.repeat(B[:, :1], 4, 1)),
+    ("byte-swapped", A.astype(">f4"), B.astype(">f4"), A, B),
+    ("unaligned", unaligned(A), unaligned(B), A, B),
+    ("float64", A.astype(numpy.float64), B.astype(numpy.float64), A, B),
+    ("integers", numpy.rint(A).astype(numpy.int32), [1, 2, 3, 4, 5, 6],
+     numpy.rint(A).astype(numpy.float32), numpy.arange(1, 7, dtype=numpy.float32)),
+    ("nested lists", A.tolist(), B.tolist(), A, B),
+]
+
+
+@pytest.mark.parametrize("a, b, plain_a, plain_b", [k[1:] for k in ARRAY_KINDS],
+                         ids=[k[0] for k in ARRAY_KINDS])
+@pytest.mark.parametrize("threads", THREADS)
+def test_solve_takes_what_numpy_solve_takes(a, b, plain_a, plain_b, threads):
+    before = [numpy.array(x, copy=True) for x in (a, b)]
+    x = gauss.solve(a, b, threads=threads)
+    assert x.dtype == numpy.float32 and x.shape == numpy.shape(plain_b)
+    assert x.tobytes() == gauss.solve(plain_a, plain_b, threads=1).tobytes()
+    # The caller's arrays are as they were.
+    for given, kept in zip((a, b), before):
+        given = numpy.asarray(given)
+        assert numpy.array_equal(given, kept) and given.dtype == kept.dtype
+
+
+def test_solve_copies_only_arrays_it_cannot_read_where_they_lie():
+    n = 1200  # a is 5.8 MB of singles
+    a = (numpy.eye(n) * 4 + 1 / n).astype(numpy.float32)
+    b = numpy.ones(n, numpy.float32)
+
+    def numpy_peak(a):
+        tracemalloc.start()
+        try:
+            gauss.solve(a, b)
+            return tracemalloc.get_traced_memory()[1]
+        finally:
+            tracemalloc.stop()
+
+    assert numpy_peak(a) < a.nbytes // 4
+    assert numpy_peak(read_only(a)) < a.nbytes // 4
+    assert numpy_peak(numpy.asfortranarray(a)) >= a.nbytes
+
+
+def special_columns(n, k, seed):
+    """A system whose right-hand sides hold infinities, NaNs, zeros of both signs and
+    subnormals, beside ordinary values."""
+    rng = random.Random(seed)
+    a, _ = random_system(rng, n)
+    specials = [numpy.inf, -numpy.inf, numpy.nan, 0.0, -0.0, 1e-40, -3e-39]
+    b = numpy.array([[rng.choice(specials) if rng.random() < 0.3 else rng.uniform(-1e4, 1e4)
+                      for _ in range(k)] for _ in range(n)], numpy.float32)
+    return a, b
+
+
+@pytest.mark.parametrize("threads", THREADS)
+@pytest.mark.parametrize("n, k", [(1, 1), (3, 2), (17, 5), (70, 33), (200, 16)])
+def test_each_column_of_b_is_its_solve_alone(n, k, threads):
+    a, b = special_columns(n, k, 100 * n + k)
+    x = gauss.solve(a, b, threads=threads)
+    assert x.dtype == numpy.float32 and x.shape == (n, k)
+    for c in range(k):
+        assert x[:, c].tobytes() == gauss.solve(a, b[:, c], threads=threads).tobytes(), c
+
+
+@pytest.mark.parametrize("threads", THREADS)
+def test_columns_of_a_system_with_exchanges_and_a_zero_pivot(threads):
+    # A zero diagonal entry that the exchange pass mends, then one it cannot.
+    a = numpy.array([[0, 2, 1], [1, 1, 1], [2, 1, 0]], numpy.float32)
+    b = numpy.array([[7, 1, -0.0], [6, 2, numpy.inf], [4, 3, 1]], numpy.float32)
+    x = gauss.solve(a, b, threads=threads)
+    for c in range(3):
+        assert x[:, c].tobytes() == gauss.solve(a, b[:, c]).tobytes()
+    assert x[:, 0].tolist() == [1, 2, 3]
+    with pytest.raises(gauss.ZeroPivotError) as raised:
+        gauss.solve([[1, 1], [1, 1]], numpy.ones((2, 4)), threads=threads)
+    assert raised.value.step == 1
+
+
+def test_shapes_with_nothing_in_them():
+    assert gauss.solve(numpy.eye(3), numpy.ones((3, 0))).shape == (3, 0)
+    assert gauss.solve(numpy.zeros((0, 0)), numpy.ones((0, 2))).shape == (0, 2)
+    # No columns still meets a's zero pivot, as numpy.linalg.solve meets a singular a.
+    with pytest.raises(gauss.ZeroPivotError):
+        gauss.solve(numpy.ones((2, 2)), numpy.ones((2, 0)))
+
+
+def test_a_zero_pivot_is_what_numpy_users_catch():
+    with pytest.raises(numpy.linalg.LinAlgError) as raised:
+        gauss.solve([[1, 1], [1, 1]], [2, 3])
+    assert isinstance(raised.value, gauss.ZeroPivotError)
+    assert isinstance(raised.value, ArithmeticError)
+    assert raised.value.step == 1 and "step 1" in str(raised.value)
+
+
+@pytest.mark.parametrize("function, parameters", [
+    (gauss.solve, ["a", "b", "threads"]),
+    (gauss.read, ["path", "threads"]),
+    (gauss.run, ["path", "threads", "output"]),
+])
+def test_functions_have_signatures_and_docstrings(function, parameters):
+    signature = inspect.signature(function)
+    assert list(signature.parameters) == parameters
+    assert signature.parameters["threads"].default is None
+    assert function.__doc__ and function.__doc__.splitlines()[0].endswith(".")
+    text = pydoc.render_doc(function, renderer=pydoc.plaintext)
+    assert f"{function.__name__}(" in text
+    assert "PyCapsule" not in text and "path: object" not in text
