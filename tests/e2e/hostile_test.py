@@ -213,20 +213,21 @@ def reader_leaves_mid_run(c):
     n = 300
     c.write("big", b"".join(b"%s %d\n" % (b" ".join(b"1" if j == i else b"0" for j in range(n)), i)
                              for i in range(n)))
-    proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                 stderr=subprocess.PIPE,
-                 preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-    try:
-        read_prompt(proc)
-        proc.stdout.close()
-        proc.stdout = None
-        _, err = finish(proc, b"big\n")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    expect("standard error", err, b"")
-    expect("exit status", proc.returncode, 3)
+    for threads in THREAD_SETTINGS:
+        proc = start([c.program], cwd=c.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE, env=thread_env(threads),
+                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        try:
+            read_prompt(proc)
+            proc.stdout.close()
+            proc.stdout = None
+            _, err = finish(proc, b"big\n")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        expect("standard error, threads %s" % threads, err, b"")
+        expect("exit status, threads %s" % threads, proc.returncode, 3)
 
 
 def file_size_limit(c):
