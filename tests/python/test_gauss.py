@@ -17,6 +17,7 @@ import numpy
 import pytest
 
 import gauss
+import test_float_mode
 import whole_run_cases
 
 PROGRAM = os.environ.get("GAUSS_PROGRAM", "gauss")
@@ -142,6 +143,19 @@ def test_float64_input_is_rounded_as_numpy_rounds_it():
     assert (gauss.solve(a, b).tobytes() ==
             gauss.solve(a.astype(numpy.float32), b.astype(numpy.float32)).tobytes())
     assert gauss.solve(a.tolist(), list(b)).tobytes() == gauss.solve(a, b).tobytes()
+
+
+@pytest.mark.parametrize("mode", test_float_mode.MODES, ids=repr)
+def test_float64_input_is_rounded_to_nearest_in_any_mode(mode):
+    # Values halfway and near halfway between singles, and below the least normal single.
+    rng = numpy.random.default_rng(8)
+    a = rng.standard_normal((12, 12)) + 30 * numpy.eye(12)
+    a[0, 1:4] = [1 + 2.0**-24, 1 + 3 * 2.0**-24, 1e-39]
+    b = rng.standard_normal(12) * 1e-38
+    want = gauss.solve(a.astype(numpy.float32), b.astype(numpy.float32)).tobytes()
+    with mode.entered():
+        got = gauss.solve(a, b).tobytes()
+    assert got == want
 
 
 def test_solve_of_no_equations():
