@@ -166,6 +166,32 @@ TEST(SolveFloatMode, ThePhasesOneByOne) {
 }
 #endif
 
+TEST(SolveFloatMode, ANaNKeepsItsPayload) {
+  // Worked by the x87's rule (a quiet NaN operand is the result, payload
+  // and sign as they are): b1 - b0*M, x1 = b1'/2.5 and x0 = (b0 - x1)/2 are
+  // all b0's NaN. Were the processor's own arithmetic to make them, its
+  // default-NaN mode (aarch64's DN) would give 0x7FC00000.
+  const float nan = testing_support::single(0x7FC12345u);
+  const gauss::System system(2, Vec{2, 1, 1, 3}, Vec{nan, 1});
+  const std::vector<std::uint32_t> want = {0x7FC12345u, 0x7FC12345u};
+#ifdef GAUSS_HAVE_X87
+  testing_support::X87Rows rows = {{2, 1}, {1, 3}};
+  Vec b = {nan, 1};
+  ASSERT_TRUE(testing_support::x87_eliminate(rows, b));
+  ASSERT_EQ(bits_of(testing_support::x87_back_substitute(rows, b)), want) << "the x87 agrees";
+#endif
+  for (const CallerMode& mode : caller_modes()) {
+    for (const gauss::Options& options : settings()) {
+      const std::string what = mode.name + ", " + testing_support::label(options);
+      FloatRegisters after;
+      const gauss::Solution s =
+          in_mode(mode, &after, [&] { return gauss::solve(system, options); });
+      EXPECT_EQ(bits_of(s.x), want) << what;
+      EXPECT_EQ(after, mode.registers) << what;
+    }
+  }
+}
+
 TEST(SolveFloatMode, ASubnormalDiagonalIsNoZeroToTheExchange) {
   // Taken as zero, 1e-39 would have the equations exchanged (both partners
   // are nonzero).
