@@ -10,7 +10,6 @@
 
 #include "cli/command_line.h"
 #include "gauss/run.h"
-#include "gauss/version.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
       case gauss::cli::CommandLine::Action::kHelp:
         return write_out(gauss::cli::usage());
       case gauss::cli::CommandLine::Action::kVersion:
-        return write_out(std::string("gauss ") + gauss::version() + "\n");
+        return write_out(gauss::cli::version_text());
       case gauss::cli::CommandLine::Action::kWrong:
         std::fputs(line.error.c_str(), stderr);
         return gauss::kUsage;

@@ -13,6 +13,7 @@
 #include "driver/loading.h"
 #include "driver/quoted.h"
 #include "driver/settings.h"
+#include "platform/spool.h"
 #include "platform/thread_pool.h"
 #include "report/format_number.h"
 #include "report/reports.h"
@@ -174,8 +175,14 @@ int run(platform::Console& console, platform::FileSystem& files, platform::Progr
   int status;
   try {
     try {
+      // The file "-" is the input, kept whole as it is read twice.
+      std::unique_ptr<platform::FileSystem> with_input;
+      if (start.file == "-" && console.input() != nullptr) {
+        with_input = platform::with_input_as_dash(files, *console.input());
+      }
       platform::ThreadPool pool(settings.threads);
-      status = run_phases(console, files, pool, settings.kernel, progress, start);
+      status = run_phases(console, with_input ? *with_input : files, pool, settings.kernel,
+                          progress, start);
     } catch (const std::bad_alloc&) {
       // Whatever ran short, what was written before it still goes out.
       status = kNoMemory;

@@ -32,7 +32,7 @@ using gauss::kReadFailed;
 // second reading ends it with kReadFailed and a line on standard error. Throws std::invalid_argument, before
 // anything is written, where the options name no threads or kernel it has.
 // start says how it begins: with a file named or typed, with the dialogue
-// or without.
+// or without; the file named "-" is the console's input.
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
         const gauss::Options& options, const gauss::Start& start = {});
 

@@ -252,6 +252,25 @@ TEST_P(Run, StartsWithTheFileNamedOrWithoutTheDialogue) {
   }
 }
 
+TEST_P(Run, TheFileDashIsTheInputReadTwice) {
+  // Input of a file's bytes, in pieces as from a pipe: the named file's run, both readings of
+  // the same bytes (a second reading of a pipe itself would find nothing).
+  for (const bool dialogue : {true, false}) {
+    FakeFileSystem fs;
+    MemorySource typed("2 1 3\n1 -1 0\n", 4);
+    testing_support::StringSink out;
+    testing_support::StringSink err;
+    platform::Console console(&typed, &out, &err);
+    platform::Progress unshown;
+    gauss::Start start;
+    start.file = "-";
+    start.dialogue = dialogue;
+    EXPECT_EQ(driver::run(console, fs, unshown, options(), start), driver::kCompleted);
+    EXPECT_EQ(out.text, (dialogue ? kScreen + kPrompt : "") + kSixteenLines);
+    EXPECT_EQ(err.text, "");
+  }
+}
+
 TEST_P(Run, FileRemovedBeforeTheSecondReading) {
   FakeFileSystem fs;
   fs.files["sys"] = {"2 1 3\n1 -1 0\n", std::nullopt};

@@ -50,6 +50,9 @@ class Console {
   // Throws OutputFailed where a write has failed.
   void check_output() const;
 
+  // The input names are read from, unread where the run was given its file.
+  ByteSource* input() const { return in_; }
+
   // Writes text straight to standard error, unbuffered, whatever becomes
   // of it: for the one line that says why the run stopped.
   void write_error(std::string_view text);

@@ -76,15 +76,7 @@ TEST(SystemFile, ReadsFromAnEntryOn) {
   EXPECT_EQ(testing_support::matrix(s), (Rows{{1, 2}, {8, 9}}));
 }
 
-// Serves its bytes, then fails on the read after them.
-class BreakingSource : public testing_support::MemorySource {
- public:
-  using MemorySource::MemorySource;
-  long read(unsigned char* buf, std::size_t n) override {
-    const long got = MemorySource::read(buf, n);
-    return got == 0 ? -1 : got;
-  }
-};
+using testing_support::BreakingSource;
 
 TEST(SystemFile, AReadThatFailsIsTheOutcome) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 20}) {

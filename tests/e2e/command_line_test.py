@@ -2,9 +2,10 @@
 """The program's command line, run against the program: `gauss FILE` gives the very bytes of
 typing FILE at the prompt on every whole-run case of one name, without reading standard input;
 the options and their faults give their statuses and their one line on standard error; every
-option --help names is in the manual page.
+option --help names is in the manual page's OPTIONS and every one there in --help, the same for the
+variables and ENVIRONMENT, and the exit statuses of status.h are those the page and --help give.
 
-usage: command_line_test.py VERSION MANUAL_PAGE PROGRAM
+usage: command_line_test.py VERSION MANUAL_PAGE STATUS_HEADER PROGRAM
 """
 
 import os
@@ -19,7 +20,8 @@ import whole_run_cases  # noqa: E402
 SCREEN_AND_PROMPT = b"\n" * 25 + b"\nInput filename: "
 HINT = "; see 'gauss --help'"
 
-version, manual, program = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
+version, manual, status_header = sys.argv[1], sys.argv[2], sys.argv[3]
+program = os.path.abspath(sys.argv[4])
 failures = []
 
 
@@ -96,7 +98,19 @@ with tempfile.TemporaryDirectory() as tmp:
         (["-q", "--", "-q"], {}, 0, sixteen.stdout[len(SCREEN_AND_PROMPT):], None),
         (["--help"], {}, 0, None, None),
         (["-h", "--bogus"], {}, 0, None, None),
-        (["--version"], {}, 0, f"gauss {version}\n".encode(), None),
+        (["--version"], {}, 0, re.compile(
+            rf"gauss {re.escape(version)}\nkernels this processor runs: scalar(, \w+)* "
+            r"\(auto takes \w+\)\n".encode()), None),
+        (["-qh"], {}, 0, None, None),
+        (["--quiet=1", "system"], {}, 64, b"", "gauss: option '--quiet' takes no value" + HINT),
+        (["-qx", "system"], {}, 64, b"", "gauss: unknown option '-x'" + HINT),
+        # Each option alone beside a variable of another set to junk: that variable still warns.
+        (["--progress", "never", "system"], {"GAUSS_KERNEL": "junk"}, 0, sixteen.stdout,
+         r"gauss: GAUSS_KERNEL='junk' is not one of auto, scalar.*; using auto"),
+        (["--kernel", "scalar", "system"], {"GAUSS_PROGRESS": "junk"}, 0, sixteen.stdout,
+         r"gauss: GAUSS_PROGRESS='junk' is not auto, always, never or 0; using auto"),
+        (["--threads", "2", "system"], {"GAUSS_PROGRESS": "junk"}, 0, sixteen.stdout,
+         r"gauss: GAUSS_PROGRESS='junk' is not auto, always, never or 0; using auto"),
         (["--bogus"], {}, 64, b"", "gauss: unknown option '--bogus'" + HINT),
         (["-x", "system"], {}, 64, b"", "gauss: unknown option '-x'" + HINT),
         (["--threads", "0", "system"], {}, 64, b"",
@@ -114,7 +128,6 @@ with tempfile.TemporaryDirectory() as tmp:
         (["folder"], {}, 66, b"", "gauss: cannot open 'folder': Is a directory"),
         (["/dev/tty"], {}, 66, b"", "gauss: cannot open '/dev/tty': .+"),
         ([""], {}, 66, b"", "gauss: cannot open '': No such file or directory"),
-        (["-"], {}, 66, b"", "gauss: cannot open '-': No such file or directory"),
     ]
     for args, env, want_status, want_out, want_err in table:
         label = " ".join(f"{k}={v}" for k, v in env.items()) + " gauss " + " ".join(args)
@@ -122,10 +135,42 @@ with tempfile.TemporaryDirectory() as tmp:
         ok = status == want_status and consumed == 0
         if want_out is None:
             ok = ok and out.startswith(b"Usage: gauss [OPTION]... [FILE]\n")
+        elif isinstance(want_out, re.Pattern):
+            ok = ok and want_out.fullmatch(out) is not None
         else:
             ok = ok and out == want_out
         ok = ok and (err == "" if want_err is None else one_error_line(err, want_err))
         check(label, ok, f"status {status}, stdout {out[:80]!r}, stderr {err!r}")
+
+    # gauss - takes the system from standard input: a file's or a pipe's bytes give the run of
+    # the file named, on one thread and on many.
+    for case in whole_run_cases.one_name_cases():
+        where = os.path.join(tmp, case.name)
+        path = os.path.join(where, case.word.decode("utf-8", "surrogateescape"))
+        if not case.opens or not os.path.isfile(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        for threads in ("1", ""):
+            env = {"GAUSS_THREADS": threads}
+            status, out, err, _ = run(["-"], where, env, stdin_path=path)
+            check(f"gauss - < FILE, case {case.name}, threads '{threads}'",
+                  (status, out, err) == (case.status, case.stdout, ""), f"status {status}, {err!r}")
+            p = subprocess.run([program, "-q", "-"], input=data, capture_output=True, env=env,
+                               cwd=where, timeout=120)
+            check(f"... | gauss -q -, case {case.name}, threads '{threads}'",
+                  (p.returncode, p.stdout) == (case.status, case.stdout[len(SCREEN_AND_PROMPT):]),
+                  f"status {p.returncode}, {p.stderr!r}")
+    # Past what stays in memory (64 MiB), through a temporary file; and where none can be made.
+    wide = b"2 1" + b" " * (70 << 20) + b"3\n1 -1 0\n"
+    for tmpdir, want in ((tmp, (0, sixteen.stdout, b"")),
+                         (os.path.join(tmp, "none"),
+                          (66, b"", b"gauss: cannot open '-': no temporary file can be made in '"
+                           + os.path.join(tmp, "none").encode() + b"': No such file or directory\n"))):
+        p = subprocess.run([program, "-"], input=wide, capture_output=True, timeout=120,
+                           env={**os.environ, "TMPDIR": tmpdir})
+        check(f"70 MiB | gauss -, TMPDIR {tmpdir}", (p.returncode, p.stdout, p.stderr) == want,
+              f"status {p.returncode}, {len(p.stdout)} bytes, {p.stderr!r}")
 
     # Help and version that cannot be written say so.
     if os.path.exists("/dev/full"):
@@ -137,14 +182,39 @@ with tempfile.TemporaryDirectory() as tmp:
                       p.stderr.decode(), "gauss: cannot write standard output: No space left on device"),
                   f"status {p.returncode}, stderr {p.stderr!r}")
 
-    # Every option --help names, and only as the manual page spells it.
+    # The options, variables and statuses --help gives (from the program's one table of options
+    # and status.h) are those the manual page describes, each in its section.
     _, help_text, _, _ = run(["--help"], tmp)
-    named = sorted(set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", help_text.decode())))
+    help_text = help_text.decode()
     with open(manual) as f:
         page = f.read().replace("\\-", "-")
-    missing = [o for o in named if not re.search(r"(?<![\w-])" + re.escape(o) + r"(?![\w-])", page)]
-    check(f"the manual page names every option of --help ({' '.join(named)})",
-          len(named) >= 7 and not missing, f"missing: {missing}")
+
+    def section(name):
+        return re.search(r"^\.SH " + name + r"\n(.*?)(?=^\.SH |\Z)", page, re.S | re.M).group(1)
+
+    def items(text):
+        """The words of each .TP item's tag, its font macro and quotes left out."""
+        tags = re.findall(r"^\.TP\n(.*)$", text, re.M)
+        return [re.sub(r'^\.[A-Z]+ |"[^"]*"', " ", t).split() for t in tags]
+
+    option_word = r"(?<![\w-])(--?[a-z][a-z-]*)"
+    options_help = set(re.findall(option_word, help_text))
+    options_page = {w for tag in items(section("OPTIONS")) for w in tag if re.fullmatch(option_word, w)}
+    check(f"--help and OPTIONS name the same options ({' '.join(sorted(options_help))})",
+          len(options_help) >= 7 and options_help == options_page,
+          f"--help only: {options_help - options_page}, page only: {options_page - options_help}")
+    variables_help = set(re.findall(r"GAUSS_[A-Z]+", help_text))
+    variables_page = {tag[0] for tag in items(section("ENVIRONMENT"))}
+    check(f"--help and ENVIRONMENT name the same variables ({' '.join(sorted(variables_help))})",
+          len(variables_help) >= 3 and variables_help == variables_page,
+          f"--help: {variables_help}, page: {variables_page}")
+    with open(status_header) as f:
+        statuses = {int(v) for v in re.findall(r"inline constexpr int k\w+ = (\d+);", f.read())}
+    statuses_page = {int(tag[0]) for tag in items(section("EXIT STATUS"))}
+    statuses_help = {int(v) for v in re.findall(r"(?<![\w-])(\d+) ", help_text.split("Exit status:")[1])}
+    check(f"status.h, EXIT STATUS and --help give the same statuses ({sorted(statuses)})",
+          len(statuses) >= 8 and statuses == statuses_page == statuses_help,
+          f"page: {sorted(statuses_page)}, --help: {sorted(statuses_help)}")
 
 print(f"{len(failures)} failed" if failures else "all passed")
 sys.exit(1 if failures else 0)

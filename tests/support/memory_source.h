@@ -44,6 +44,16 @@ class MemorySource : public platform::ByteSource {
   std::size_t pos_ = 0;
 };
 
+// Serves its bytes, then fails on the read after them.
+class BreakingSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  long read(unsigned char* buf, std::size_t n) override {
+    const long got = MemorySource::read(buf, n);
+    return got == 0 ? -1 : got;
+  }
+};
+
 inline std::unique_ptr<platform::TextFile> text_file(std::string bytes,
                                                      std::size_t chunk = 1 << 20) {
   return std::make_unique<platform::TextFile>(

@@ -1,0 +1,85 @@
+// Temporary files on a POSIX host: unlinked at once (or never linked), so
+// nothing is left behind, whatever ends the process.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/spool.h"
+
+namespace gauss::platform {
+
+namespace {
+
+std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+class FdTemporaryFile : public TemporaryFile {
+ public:
+  explicit FdTemporaryFile(int fd) : fd_(fd) {}
+  ~FdTemporaryFile() override { ::close(fd_); }
+  FdTemporaryFile(const FdTemporaryFile&) = delete;
+  FdTemporaryFile& operator=(const FdTemporaryFile&) = delete;
+
+  bool append(const unsigned char* data, std::size_t n, std::string* why) override {
+    while (n > 0) {
+      const ssize_t put = ::write(fd_, data, n);
+      if (put > 0) {
+        data += put;
+        n -= static_cast<std::size_t>(put);
+      } else if (put < 0 && errno == EINTR) {
+        continue;
+      } else {
+        *why = "a temporary file cannot be written: " + host_words(put < 0 ? errno : EIO);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<long>(got);
+      if (errno == EINTR) continue;
+      int none = 0;
+      error_.compare_exchange_strong(none, errno, std::memory_order_relaxed);
+      return -1;
+    }
+  }
+
+  std::string read_failure() const override {
+    const int error = error_.load(std::memory_order_relaxed);
+    return error == 0 ? std::string() : host_words(error);
+  }
+
+ private:
+  int fd_;
+  std::atomic<int> error_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<TemporaryFile> make_temporary_file(std::string* why) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string dir = tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
+#ifdef O_TMPFILE
+  // Never linked into the directory at all, where the file system can.
+  const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) return std::make_unique<FdTemporaryFile>(unnamed);
+#endif
+  std::string name = dir + "/gauss-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    *why = "no temporary file can be made in '" + dir + "': " + host_words(errno);
+    return nullptr;
+  }
+  ::unlink(name.c_str());
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return std::make_unique<FdTemporaryFile>(fd);
+}
+
+}  // namespace gauss::platform
