@@ -62,7 +62,7 @@ void run_kernel(benchmark::State& state, gauss::solver::BlockKernel kernel, floa
   const gauss::solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns, true};
   for (auto _ : state) {
     tile->restore();
-    kernel(group, panel, 0, kColumns);
+    kernel.update(group, panel, 0, kColumns);
     benchmark::DoNotOptimize(tile->rows);
   }
   state.SetItemsProcessed(state.iterations() * gauss::solver::kGroupRows * kPivots * kColumns);

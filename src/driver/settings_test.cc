@@ -26,7 +26,7 @@ TEST(Settings, ThreadsAndKernelAsAsked) {
   for (const solver::NamedKernel& k : solver::available_kernels()) {
     EXPECT_EQ(driver::settle(with(1, k.name)).kernel, k.kernel) << k.name;
   }
-  EXPECT_EQ(driver::settle(with(1, "scalar")).kernel, solver::update_block_scalar);
+  EXPECT_EQ(driver::settle(with(1, "scalar")).kernel.update, solver::update_block_scalar);
 }
 
 TEST(Settings, WhatNoRunCanHaveIsAnInvalidArgument) {

@@ -1,8 +1,14 @@
 #include "solver/block_kernel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "arith/extended.h"
+#include "solver/block_kernel_avx2.h"
+#include "solver/block_kernel_avx512.h"
+#include "solver/block_kernel_neon.h"
+#include "solver/head_steps_avx2.h"
+#include "solver/head_steps_neon.h"
 
 namespace gauss::solver {
 
@@ -25,40 +31,61 @@ void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int
 
 namespace {
 
-struct Kernels {
-  NamedKernel list[3];
-  int count = 0;
+// The table of kernels: one entry per kernel, in the order they are
+// offered (the scalar one first, the fastest last), each with the test of
+// whether this processor runs it.
+bool always() { return true; }
+#if defined(__x86_64__) || defined(__i386__)
+bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+// These builtins report AVX-512 only where XGETBV shows that the OS saves
+// the opmask and zmm registers too. Every processor with AVX-512 has AVX2
+// and FMA, which its head steps use; asked all the same, since the
+// AVX-512 listing does not promise it.
+bool has_avx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && has_avx2();
+}
+#endif
+
+struct Entry {
+  NamedKernel kernel;
+  bool (*runs)();
 };
 
-Kernels find_kernels() {
-  Kernels k;
-  k.list[k.count++] = {"scalar", update_block_scalar};
+constexpr Entry kTable[] = {
+    {{"scalar", {update_block_scalar, nullptr, 1}}, always},
 #if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-    k.list[k.count++] = {"avx2", update_block_avx2};
-  }
-  // These builtins report AVX-512 only where XGETBV shows that the OS saves
-  // the opmask and zmm registers too.
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
-    k.list[k.count++] = {"avx512", update_block_avx512};
-  }
+    {{"avx2", {update_block_avx2, take_head_steps_avx2, 4}}, has_avx2},
+    {{"avx512", {update_block_avx512, take_head_steps_avx2, 8}}, has_avx512},
 #endif
 #if defined(__aarch64__)
-  k.list[k.count++] = {"neon", update_block_neon};
+    {{"neon", {update_block_neon, take_head_steps_neon, 2}}, always},
 #endif
+};
+
+// The entries this processor runs, in room for the whole table.
+struct Available {
+  NamedKernel list[std::size(kTable)];
+  std::size_t count = 0;
+};
+
+Available find_kernels() {
+  Available k;
+  for (const Entry& e : kTable) {
+    if (e.runs()) k.list[k.count++] = e.kernel;
+  }
   return k;
 }
 
-const Kernels& kernels() {
-  static const Kernels k = find_kernels();
+const Available& kernels() {
+  static const Available k = find_kernels();
   return k;
 }
 
 }  // namespace
 
 std::span<const NamedKernel> available_kernels() {
-  const Kernels& k = kernels();
-  return {k.list, static_cast<std::size_t>(k.count)};
+  const Available& k = kernels();
+  return {k.list, k.count};
 }
 
 const NamedKernel* find_kernel(std::string_view name) {

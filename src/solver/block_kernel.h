@@ -52,7 +52,7 @@ struct RowGroup {
 // of 16 (a cache line of singles), and columns up to `to` lie within the
 // rows' padded length, padding entries +0.0 in the rows and the panel; the
 // rows do not overlap each other nor the panel.
-using BlockKernel = void (*)(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+using BlockUpdate = void (*)(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                              std::int64_t to);
 
 // The scalar kernel: every step through the expression form. The reference
@@ -60,20 +60,19 @@ using BlockKernel = void (*)(const RowGroup& group, const PanelRows& panel, std:
 void update_block_scalar(const RowGroup& group, const PanelRows& panel, std::int64_t from,
                          std::int64_t to);
 
-#if defined(__x86_64__) || defined(__i386__)
-// AVX2 and FMA. Precondition: the processor has both.
-void update_block_avx2(const RowGroup& group, const PanelRows& panel, std::int64_t from,
-                       std::int64_t to);
-// AVX-512 (F and DQ). Precondition: the processor has both and the OS saves
-// the registers they add.
-void update_block_avx512(const RowGroup& group, const PanelRows& panel, std::int64_t from,
-                         std::int64_t to);
-#endif
-#if defined(__aarch64__)
-// NEON, whose double lanes have a fused multiply-add.
-void update_block_neon(const RowGroup& group, const PanelRows& panel, std::int64_t from,
-                       std::int64_t to);
-#endif
+// The pivot-by-pivot steps of a head block in lanes (head_steps.h).
+struct HeadGroup;
+struct HeadPivots;
+using HeadKernel = bool (*)(const HeadGroup& group, const HeadPivots& pivots);
+
+// A block kernel: its update, the head steps in its unit's lanes that go
+// with it (null: the scalar route), and how many values its vectors hold.
+struct BlockKernel {
+  BlockUpdate update;
+  HeadKernel head;
+  int lanes;
+  friend bool operator==(const BlockKernel&, const BlockKernel&) = default;
+};
 
 // A kernel with its name, as tests, benchmarks and the run's options name it.
 struct NamedKernel {
@@ -82,7 +81,8 @@ struct NamedKernel {
 };
 
 // The kernels this processor runs, the scalar one first and the fastest
-// last.
+// last: the entries of the table in block_kernel.cc whose instructions the
+// processor has. A kernel is added there, in an entry of its own.
 std::span<const NamedKernel> available_kernels();
 
 // The kernel of that name where this processor runs it, else null.

@@ -2,7 +2,7 @@
 // target attributes, not by flags for the file, so no inline function of a
 // header is ever emitted here for them and picked up by the rest of the
 // program); available_kernels() lists them only where the processor has both.
-#include "solver/block_kernel.h"
+#include "solver/block_kernel_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

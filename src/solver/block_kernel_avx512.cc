@@ -19,7 +19,7 @@
 // instructions (by target attributes, not flags for the file);
 // available_kernels() lists them only where the processor has them and the
 // OS saves their registers.
-#include "solver/block_kernel.h"
+#include "solver/block_kernel_avx512.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -1,5 +1,5 @@
 // The NEON kernel: the AVX2 kernel's steps in two-lane vectors.
-#include "solver/block_kernel.h"
+#include "solver/block_kernel_neon.h"
 
 #if defined(__aarch64__)
 

@@ -172,7 +172,7 @@ void expect_kernels_agree(const Block& input, const std::string& what, std::int6
       group.rows[r] = got.rows[r];
       group.multipliers[r] = got.multipliers[r];
     }
-    kernel.kernel(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans},
+    kernel.kernel.update(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans},
                   from, to);
     for (int r = 0; r < solver::kGroupRows; ++r) {
       for (std::int64_t j = 0; j < kWidth; ++j) {

@@ -31,13 +31,16 @@ struct Blocking {
 //
 // The bits are those of eliminate_reference, whatever the kernel and the
 // number of threads: each entry takes its updates in pivot order, each
-// rounded to a single. Panels of pivots are applied at once to blocks of
-// entries, and the equations below a panel are spread over the pool; a
-// panel's work starts where the one before has finished what it reads, so
-// the threads do not wait for the end of each panel. Where progress is
-// given, the pivots done are reported to it after each panel. A failure
-// of a kernel reaches the caller once every thread has left the work.
-// Precondition: blocking as its comment says.
+// rounded to a single. Three floors: the schedule (schedule.h) spreads the
+// panels' parts over the pool, each starting where the work before has
+// finished what it reads, so the threads do not wait for the end of each
+// panel; the filter (zero_step_filter.h) passes over the steps that leave
+// entries as they are; the middle layer (panel_update.h) applies a panel
+// to its rows and tiles through the kernel. Where progress is given, it is
+// told the pivots done once per panel, rising: N at the end, or the pivots
+// before the zero pivot. A failure of a kernel reaches the caller once
+// every thread has left the work. Precondition: blocking as its comment
+// says.
 bool eliminate(store::System& system, platform::ThreadPool& pool,
                BlockKernel kernel, platform::Progress* progress = nullptr,
                Blocking blocking = {});

@@ -366,7 +366,7 @@ void check_system(const store::System& original, const std::string& what) {
   if (ok) solver::back_substitute(want);
   std::vector<solver::NamedKernel> kernels(solver::available_kernels().begin(),
                                            solver::available_kernels().end());
-  kernels.push_back({"checking", checking_kernel});
+  kernels.push_back({"checking", {checking_kernel, nullptr, 1}});
   for (const solver::NamedKernel& k : kernels) {
     for (const int threads : testing_support::tested_thread_counts()) {
       platform::ThreadPool pool(threads);

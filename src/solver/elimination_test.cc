@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "solver/row_exchange.h"
 #include "support/solver_settings.h"
@@ -90,6 +94,16 @@ TEST(Solver, SolvesAfterTheExchangePass) {
   }
 }
 
+// A diagonally dominant system of n equations.
+store::System dominant(std::int64_t n) {
+  store::System s = testing_support::allocated(n);
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = i == j ? 300.0f : 1.0f / float(1 + i + j);
+    s.b()[i] = 1.0f;
+  }
+  return s;
+}
+
 // A kernel that fails at its call number `fail_at`, after passing the
 // calls before to the scalar one.
 std::atomic<int> kernel_calls{0};
@@ -99,24 +113,21 @@ void failing_kernel(const solver::RowGroup& group, const solver::PanelRows& pane
   if (kernel_calls.fetch_add(1) + 1 == fail_at) throw std::runtime_error("kernel failed");
   solver::update_block_scalar(group, panel, from, to);
 }
+constexpr solver::BlockKernel kFailing{failing_kernel, nullptr, 1};
 
 // A part that fails, early, midway or late, ends the elimination with its
 // exception at every thread count: the parts waiting for its work give
 // up instead of waiting for ever.
 TEST(Solver, AFailingPartEndsTheElimination) {
   constexpr std::int64_t n = 150;
-  store::System s = testing_support::allocated(n);
-  for (std::int64_t i = 0; i < n; ++i) {
-    for (std::int64_t j = 0; j < n; ++j) s.a(i)[j] = i == j ? 300.0f : 1.0f / float(1 + i + j);
-    s.b()[i] = 1.0f;
-  }
+  store::System s = dominant(n);
   const solver::Blocking small{16, 16};
   kernel_calls = 0;
   fail_at = 0;
   {
     store::System all = testing_support::copied(s);
     platform::ThreadPool one(1);
-    ASSERT_TRUE(solver::eliminate(all, one, failing_kernel, nullptr, small));
+    ASSERT_TRUE(solver::eliminate(all, one, kFailing, nullptr, small));
   }
   const int calls = kernel_calls.load();
   ASSERT_GT(calls, 100);
@@ -126,12 +137,57 @@ TEST(Solver, AFailingPartEndsTheElimination) {
       store::System got = testing_support::copied(s);
       kernel_calls = 0;
       fail_at = at;
-      EXPECT_THROW(solver::eliminate(got, pool, failing_kernel, nullptr, small), std::runtime_error)
+      EXPECT_THROW(solver::eliminate(got, pool, kFailing, nullptr, small), std::runtime_error)
           << threads << " threads, failing at call " << at;
       // The pool takes a job after it.
       fail_at = 0;
       store::System again = testing_support::copied(s);
-      EXPECT_TRUE(solver::eliminate(again, pool, failing_kernel, nullptr, small));
+      EXPECT_TRUE(solver::eliminate(again, pool, kFailing, nullptr, small));
+    }
+  }
+}
+
+// A progress line that shows every report, and what it showed.
+struct Shown final : ByteSink {
+  std::string text;
+  void write(const char* data, std::size_t n) override { text.append(data, n); }
+};
+
+// The percentages a line over a phase of 100 showed: the pivots done.
+std::vector<int> percents(const std::string& text) {
+  std::vector<int> got;
+  for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    std::size_t from = at;
+    while (from > 0 && text[from - 1] >= '0' && text[from - 1] <= '9') --from;
+    got.push_back(std::stoi(text.substr(from, at - from)));
+  }
+  return got;
+}
+
+// One report per panel, rising: the pivots every equation has taken, up
+// to N, or up to the zero pivot in the panel that holds it.
+TEST(Solver, ProgressTellsThePivotsDoneAfterEachPanel) {
+  constexpr std::int64_t n = 100;
+  const store::System s = dominant(n);
+  store::System stopping = testing_support::copied(s);
+  for (std::int64_t j = 0; j < n; ++j) stopping.a(40)[j] = stopping.a(39)[j];
+  const solver::Blocking small{16, 16};
+  const struct {
+    const store::System& system;
+    std::vector<int> want;
+  } cases[] = {{s, {16, 32, 48, 64, 80, 96, 100}}, {stopping, {16, 32, 40}}};
+  for (const auto& c : cases) {
+    for (const testing_support::SolverSetting& setting : testing_support::solver_settings()) {
+      auto line = std::make_unique<Shown>();
+      const Shown& shown = *line;
+      double now = 0;
+      // Every call a second on: past the delay and the interval each time.
+      platform::Progress progress(std::move(line), [&now] { return now += 1; });
+      progress.begin("eliminating", n);
+      store::System got = testing_support::copied(c.system);
+      platform::ThreadPool pool(setting.threads);
+      solver::eliminate(got, pool, setting.kernel.kernel, &progress, small);
+      EXPECT_EQ(percents(shown.text), c.want) << setting.label();
     }
   }
 }

@@ -47,23 +47,10 @@ struct HeadPivots {
   bool default_nans;
 };
 
-// Takes every step of every row and returns true, or returns false having
-// written nothing. Preconditions: 1 <= group.count <= kGroupRows; the
-// pivots' diagonal entries are nonzero; nothing written overlaps anything
-// read but itself.
-using HeadKernel = bool (*)(const HeadGroup& group, const HeadPivots& pivots);
-
-// The head steps that go with a block kernel: the vector form of its unit,
-// or null (the scalar route) for the scalar kernel and any other.
-HeadKernel head_steps_for(BlockKernel kernel);
-
-#if defined(__x86_64__) || defined(__i386__)
-// Precondition: the processor has AVX2 and FMA.
-bool take_head_steps_avx2(const HeadGroup& group, const HeadPivots& pivots);
-#endif
-#if defined(__aarch64__)
-bool take_head_steps_neon(const HeadGroup& group, const HeadPivots& pivots);
-#endif
+// A HeadKernel (block_kernel.h) takes every step of every row and returns
+// true, or returns false having written nothing. Preconditions: 1 <=
+// group.count <= kGroupRows; the pivots' diagonal entries are nonzero;
+// nothing written overlaps anything read but itself.
 
 }  // namespace gauss::solver
 

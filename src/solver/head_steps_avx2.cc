@@ -1,7 +1,7 @@
 // The head steps in AVX2 lanes (see head_steps.h): four rows a vector.
 // Compiled for AVX2 and FMA by target attributes only, as the AVX2 kernel
 // is, and called only where the processor has both.
-#include "solver/head_steps.h"
+#include "solver/head_steps_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

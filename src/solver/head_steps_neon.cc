@@ -1,7 +1,7 @@
 // The head steps in NEON lanes (see head_steps.h): two rows a vector, the
 // group's rows two at a time, written only once every pair has passed; a
 // NaN is written as the x87's default NaN, as the NEON kernel writes it.
-#include "solver/head_steps.h"
+#include "solver/head_steps_neon.h"
 
 #if defined(__aarch64__)
 

@@ -160,7 +160,7 @@ bool check(solver::HeadKernel kernel, const Block& before, const std::string& wh
 std::vector<solver::HeadKernel> head_kernels() {
   std::vector<solver::HeadKernel> list;
   for (const solver::NamedKernel& k : solver::available_kernels()) {
-    const solver::HeadKernel head = solver::head_steps_for(k.kernel);
+    const solver::HeadKernel head = k.kernel.head;
     if (head != nullptr && std::find(list.begin(), list.end(), head) == list.end()) {
       list.push_back(head);
     }
@@ -169,7 +169,7 @@ std::vector<solver::HeadKernel> head_kernels() {
 }
 
 TEST(HeadSteps, ScalarKernelHasNone) {
-  EXPECT_EQ(solver::head_steps_for(solver::update_block_scalar), nullptr);
+  EXPECT_EQ(solver::find_kernel("scalar")->kernel.head, nullptr);
 }
 
 TEST(HeadSteps, DominantBlocksAreTakenWithTheX87Bits) {

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "arith/extended.h"
-#include "solver/head_steps.h"
 #include "solver/update_kernel.h"
+#include "solver/zero_step_filter.h"
 
 namespace gauss::solver {
 
@@ -30,13 +30,6 @@ void widen(const float* row, double* widened, std::int64_t from, std::int64_t to
   }
 }
 
-// Whether a row whose multipliers are as facts says leaves its entries as
-// they are in a tile, where they keep their bits (see zero_steps.h): every
-// product of the tile is then a zero.
-bool only_zeros_subtracted(const RowFacts& facts, const TileFacts& tile) {
-  return (tile.zero && facts.finite_multipliers) || (tile.finite && facts.zero_multipliers);
-}
-
 // One elimination step in the columns before the split: equation i takes
 // pivot k in columns [k, columns) and in b. Returns the multiplier. Where
 // the equation is one below the panel, its facts are kept, and the step's
@@ -48,8 +41,7 @@ float take_pivot(store::System& system, const Panel& panel, std::int64_t i, std:
   const float M = arith::ext_div(row[k], pivot_row[k]);
   if (below == nullptr) {
     update_row(row, pivot_row, M, k, columns);
-  } else if (!(M == 0.0f && panel.split_finite &&
-               below->keep_their_bits(row, k, columns, panel.first, system.n()))) {
+  } else if (!step_leaves_row(system, panel, *below, row, M, k, columns)) {
     update_row(row, pivot_row, M, k, columns);
     below->written(k, columns);
   }
@@ -125,13 +117,16 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
     const int pivots = std::min(p, panel.count);
     float* const row = system.a(i);
     // The facts of row i's multipliers cover its pivots here: all of them.
-    if (pivots > 0 && !(only_zeros_subtracted(panel.facts[i], tile) &&
-                        all_keep_their_bits(row, from, to))) {
+    if (pivots > 0 && !tile_leaves_own_row(panel.facts[i], tile, row, from, to)) {
       const RowGroup group{{row}, {panel.multipliers + i * panel.size}, 1};
-      kernel(group,
-             PanelRows{panel.widened, panel.stride, pivots, tile.finite, system.n(),
-                       tile.default_nans},
-             from, to);
+      kernel.update(group,
+                    PanelRows{.values = panel.widened,
+                              .stride = panel.stride,
+                              .count = pivots,
+                              .finite = tile.finite,
+                              .columns = system.n(),
+                              .default_nans = tile.default_nans},
+                    from, to);
     }
     if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
   }
@@ -164,7 +159,7 @@ bool take_head_in_lanes(store::System& system, const Panel& panel, HeadKernel he
 // time in its own columns, then, by the kernel, in the columns after it up
 // to the split, where a row's steps there do not all leave it as it is.
 void take_head_block(store::System& system, const Panel& panel, BlockKernel kernel,
-                     HeadKernel head, const std::int64_t* rows, int count, int q) {
+                     const std::int64_t* rows, int count, int q) {
   const std::int64_t n = system.n();
   const std::int64_t k0 = panel.first;
   const int first = q * kHeadBlock;
@@ -172,7 +167,7 @@ void take_head_block(store::System& system, const Panel& panel, BlockKernel kern
   const std::int64_t block_end = std::min<std::int64_t>(k0 + first + kHeadBlock, n);
   RowFacts block[kGroupRows];
   for (int r = 0; r < count; ++r) block[r].zero_multipliers = block[r].finite_multipliers = true;
-  if (take_head_in_lanes(system, panel, head, rows, count, first, last, block_end)) {
+  if (take_head_in_lanes(system, panel, kernel.head, rows, count, first, last, block_end)) {
     // Every step ran, none with a zero multiplier: the facts the scalar
     // route leaves.
     for (int r = 0; r < count; ++r) {
@@ -205,121 +200,71 @@ void take_head_block(store::System& system, const Panel& panel, BlockKernel kern
     const std::int64_t to = std::min<std::int64_t>(panel.split, n);
     if (from >= to) continue;
     float* const row = system.a(i);
-    if (only_zeros_subtracted(block[r], panel.head_tiles[q]) &&
-        facts.keep_their_bits(row, from, to, k0, n)) {
-      continue;
-    }
-    facts.written(from, to);
+    if (leaves_row(system, panel, block[r], panel.head_tiles[q], facts, row, from, to)) continue;
     group.rows[group.count] = row + k0;
     group.multipliers[group.count] = multipliers + first;
     ++group.count;
   }
   if (group.count == 0) return;
   const TileFacts& tile = panel.head_tiles[q];
-  kernel(group,
-         PanelRows{panel.head + first * panel.size, panel.size, last - first, tile.finite, n - k0,
-                   tile.default_nans},
-         first + kHeadBlock, std::min<std::int64_t>(panel.size, panel.end - k0));
+  kernel.update(group,
+                PanelRows{.values = panel.head + first * panel.size,
+                          .stride = panel.size,
+                          .count = last - first,
+                          .finite = tile.finite,
+                          .columns = n - k0,
+                          .default_nans = tile.default_nans},
+                first + kHeadBlock, std::min<std::int64_t>(panel.size, panel.end - k0));
 }
 
 }  // namespace
 
 void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
-                      HeadKernel head, std::int64_t first_row, std::int64_t last_row) {
-  const std::int64_t n = system.n();
-  const std::int64_t columns = split_columns(system, panel);
-  const bool pivots_finite = panel.split_finite && panel.b_finite;
-  std::int64_t rows[kGroupRows];
-  int count = 0;
-  for (std::int64_t i = first_row; i < last_row; ++i) {
-    RowFacts& facts = panel.facts[i];
-    facts.zero_multipliers = facts.finite_multipliers = true;
-    float* const row = system.a(i);
-    facts.multipliers_unrecorded = pivots_finite && keeps_its_bits(system.b()[i]) &&
-                                   facts.positive_zeros(row, panel.first, columns, panel.first, n);
-    // Every multiplier is then +0 over the pivot, a zero, and every step
-    // subtracts zeros: the multipliers are recorded only if a tile needs
-    // them.
-    if (facts.multipliers_unrecorded) continue;
-    rows[count++] = i;
-    if (count < kGroupRows && i + 1 < last_row) continue;
+                      const std::int64_t* rows, std::int64_t count) {
+  for (std::int64_t from = 0; from < count; from += kGroupRows) {
+    const int group = static_cast<int>(std::min<std::int64_t>(kGroupRows, count - from));
     for (int q = 0; q * kHeadBlock < panel.count; ++q) {
-      take_head_block(system, panel, kernel, head, rows, count, q);
+      take_head_block(system, panel, kernel, rows + from, group, q);
     }
-    count = 0;
-  }
-  for (int q = 0; count > 0 && q * kHeadBlock < panel.count; ++q) {
-    take_head_block(system, panel, kernel, head, rows, count, q);
   }
 }
 
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
-                     std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, TrailingRow* taking,
-                     const std::function<void(std::int64_t)>& ready) {
+                     const TrailingRow* taking, std::int64_t count, std::int64_t tile_columns,
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready) {
   const std::int64_t n = system.n();
-  bool any_zero_multipliers = false;
-  for (std::int64_t i = first_row; i < last_row; ++i) {
-    any_zero_multipliers |= panel.facts[i].zero_multipliers;
-  }
-  const std::int64_t tile_count = (panel.end - panel.split + tile_columns - 1) / tile_columns;
-  bool all_finite = true, any_zero = false;
-  if (any_zero_multipliers) {
-    for (std::int64_t t = 0; t < tile_count; ++t) {
-      ready(t);
-      all_finite &= tiles[t].finite;
-      any_zero |= tiles[t].zero;
-    }
-  } else {
-    // No equation is passed over at once, and each is told of each tile as
-    // it comes.
-    any_zero = true;
-  }
-  // The equations that take some step here: not those whose multipliers
-  // are all zero, where every pivot equation is finite and their entries
-  // keep their bits. Those that may skip no tile are marked so, and their
-  // facts are brought up to date at once.
-  std::int64_t takers = 0;
-  for (std::int64_t i = first_row; i < last_row; ++i) {
-    RowFacts& facts = panel.facts[i];
-    if (any_zero_multipliers && facts.zero_multipliers && all_finite &&
-        facts.keep_their_bits(system.a(i), panel.split, panel.end, panel.first, n)) {
-      continue;
-    }
-    const bool every_tile =
-        !facts.zero_multipliers && !(any_zero && facts.finite_multipliers);
-    if (every_tile) facts.written(panel.split, panel.end);
+  for (const TrailingRow& e : std::span(taking, static_cast<std::size_t>(count))) {
+    RowFacts& facts = panel.facts[e.row];
     if (facts.multipliers_unrecorded) {
-      record_zero_multipliers(system, panel, panel.multipliers + i * panel.size);
+      record_zero_multipliers(system, panel, panel.multipliers + e.row * panel.size);
       facts.multipliers_unrecorded = false;
     }
-    taking[takers++] = {i, every_tile};
   }
   std::int64_t t = 0;
   for (std::int64_t from = panel.split; from < panel.end; from += tile_columns, ++t) {
-    if (!any_zero_multipliers) ready(t);
+    ready(t);
     const std::int64_t to = std::min(from + tile_columns, panel.end);
-    const PanelRows rows{panel.widened, panel.stride,     panel.count,
-                         tiles[t].finite, n, tiles[t].default_nans};
+    const PanelRows rows{.values = panel.widened,
+                         .stride = panel.stride,
+                         .count = panel.count,
+                         .finite = tiles[t].finite,
+                         .columns = n,
+                         .default_nans = tiles[t].default_nans};
     RowGroup group{};
-    for (const TrailingRow& e : std::span(taking, static_cast<std::size_t>(takers))) {
+    for (const TrailingRow& e : std::span(taking, static_cast<std::size_t>(count))) {
       float* const row = system.a(e.row);
-      if (!e.every_tile) {
-        RowFacts& facts = panel.facts[e.row];
-        if (only_zeros_subtracted(facts, tiles[t]) &&
-            facts.keep_their_bits(row, from, to, panel.first, n)) {
-          continue;
-        }
-        facts.written(from, to);
+      RowFacts& facts = panel.facts[e.row];
+      if (!e.every_tile && leaves_row(system, panel, facts, tiles[t], facts, row, from, to)) {
+        continue;
       }
       group.rows[group.count] = row;
       group.multipliers[group.count] = panel.multipliers + e.row * panel.size;
       if (++group.count == kGroupRows) {
-        kernel(group, rows, from, to);
+        kernel.update(group, rows, from, to);
         group.count = 0;
       }
     }
-    if (group.count > 0) kernel(group, rows, from, to);
+    if (group.count > 0) kernel.update(group, rows, from, to);
   }
 }
 

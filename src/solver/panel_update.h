@@ -10,7 +10,8 @@
 // kernel, in column tiles. Below the panel, the columns before the split
 // are cut the same way in blocks of 16: a block's pivots are taken one at
 // a time in its own columns, then at once by the kernel in the columns
-// after it.
+// after it. Which steps may be passed over, the filter of
+// zero_step_filter.h tells.
 #ifndef GAUSS_SOLVER_PANEL_UPDATE_H_
 #define GAUSS_SOLVER_PANEL_UPDATE_H_
 
@@ -81,15 +82,17 @@ void factor_panel(store::System& system, Panel& panel);
 // Precondition: factor_panel has run; from and to are multiples of 16,
 // split <= from < to <= end.
 TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockKernel kernel,
-                          std::int64_t from, std::int64_t to);
+                               std::int64_t from, std::int64_t to);
 
-// Equations [first_row, last_row) below the panel, in the columns before
-// the split: their multipliers, recorded with their facts, and their b.
-// A block's pivot-by-pivot steps go to head where it is not null and takes
-// them. Precondition: factor_panel has run. Row ranges of different calls
-// may run at once, and at once with update_panel_columns.
+// The equations `rows` below the panel (ascending; those head_takers of
+// zero_step_filter.h gives), in the columns before the split: their
+// multipliers, recorded with their facts, and their b. A block's
+// pivot-by-pivot steps go to the kernel's head steps where it has them
+// and they take the block. Precondition: factor_panel has run. Calls on
+// different equations may run at once, and at once with
+// update_panel_columns.
 void form_multipliers(store::System& system, const Panel& panel, BlockKernel kernel,
-                      HeadKernel head, std::int64_t first_row, std::int64_t last_row);
+                      const std::int64_t* rows, std::int64_t count);
 
 // An equation below the panel that takes some step from the split on, and
 // whether it may skip no tile.
@@ -98,21 +101,17 @@ struct TrailingRow {
   bool every_tile;
 };
 
-// The same equations from the split on: the kernel over the columns in
-// tiles of tile_columns, tiles[t] telling what tile t of the widened panel
-// holds, once ready(t) has returned, which it does when
-// update_panel_columns has finished tile t. Where every equation has a
-// nonzero multiplier, as in a dense system, each tile is taken as soon as
-// it is ready; otherwise, once all are, so that equations whose
-// multipliers are all zero can be passed over at once. Row ranges of
-// different calls may run at once. taking has room for an entry per
-// equation, so that no call allocates.
+// The equations `taking` below the panel (those trailing_takers of
+// zero_step_filter.h gives) from the split on: the kernel over the columns
+// in tiles of tile_columns, tiles[t] telling what tile t of the widened
+// panel holds once ready(t) has returned, which it does when
+// update_panel_columns has finished tile t; each tile is taken as soon as
+// it is ready. Calls on different equations may run at once.
 // Precondition: form_multipliers has run for these equations;
 // tile_columns is a multiple of 16; ready may throw, which ends the call.
 void update_trailing(store::System& system, const Panel& panel, BlockKernel kernel,
-                     std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
-                     const TileFacts* tiles, TrailingRow* taking,
-                     const std::function<void(std::int64_t)>& ready);
+                     const TrailingRow* taking, std::int64_t count, std::int64_t tile_columns,
+                     const TileFacts* tiles, const std::function<void(std::int64_t)>& ready);
 
 }  // namespace gauss::solver
 
