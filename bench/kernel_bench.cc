@@ -1,15 +1,20 @@
 // The block kernels on one tile as elimination meets it: 4 equations below
 // a panel of 32 pivots, 256 columns, full-significand entries and
-// multipliers; and the same tile scaled by 2^-140, its entries subnormals,
-// as a system scaled that far down gives (the multipliers stay as they
-// are). Counts updates (entries times pivots) per second; each iteration
-// restores the tile, so every one meets the same values.
+// multipliers; the same tile scaled by 2^-140, its entries subnormals, as
+// a system scaled that far down gives (the multipliers stay as they are);
+// and, for the kernels in single lanes, a tile whose every step lies
+// inside their window (entries of [1.25, 1.75], the panel of [1, 2),
+// multipliers of [2^-8, 2^-7)), where they take every block. Counts
+// updates (entries times pivots) per second; each iteration restores the
+// tile, so every one meets the same values.
 //
-// With --threads=T, also the ceiling of elimination on T threads: T copies
-// of the fastest kernel at once, each on a tile of its own, their updates
-// per second summed over the wall-clock time.
+// With --threads=T, also the ceilings on T threads: T copies of a kernel
+// at once, each on a tile of its own, their updates per second summed over
+// the wall-clock time: "ceiling" for the fastest kernel, the one
+// elimination takes by default, and "kernel ceiling" for every kernel.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,23 +32,35 @@ namespace {
 constexpr std::int64_t kColumns = 256;
 constexpr int kPivots = gauss::solver::Blocking{}.panel_pivots;
 
+enum class Data { kDense, kSubnormal, kInsideTheWindow };
+
 struct Tile {
   std::vector<float> rows_in;
   alignas(64) float rows[gauss::solver::kGroupRows][kColumns];
   alignas(64) double panel[kPivots][kColumns];
+  alignas(64) float singles[kPivots][kColumns];
   double multipliers[gauss::solver::kGroupRows][kPivots];
 
-  explicit Tile(float scale = 1.0f) {
+  explicit Tile(Data data = Data::kDense) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float scale = data == Data::kSubnormal ? 0x1p-140f : 1.0f;
+    const bool inside = data == Data::kInsideTheWindow;
+    // Of [lo, 2 lo), of either sign.
+    const auto within = [&](float lo, float v) { return std::copysign(lo * (1.5f + v / 2), v); };
     for (auto& row : rows) {
-      for (float& v : row) v = u(rng) * scale;
+      for (float& v : row) v = inside ? within(1.25f, u(rng) / 2.5f) : u(rng) * scale;
     }
-    for (auto& row : panel) {
-      for (double& v : row) v = u(rng) * scale;
+    for (int p = 0; p < kPivots; ++p) {
+      for (std::int64_t j = 0; j < kColumns; ++j) {
+        singles[p][j] = inside ? within(1.0f, u(rng)) : u(rng) * scale;
+        panel[p][j] = singles[p][j];
+      }
     }
     for (auto& m : multipliers) {
-      for (double& v : m) v = gauss::arith::ext_div(u(rng), 3.0f + u(rng));
+      for (double& v : m) {
+        v = inside ? within(0x1p-8f, u(rng)) : gauss::arith::ext_div(u(rng), 3.0f + u(rng));
+      }
     }
     rows_in.assign(&rows[0][0], &rows[0][0] + sizeof rows / sizeof(float));
   }
@@ -51,15 +68,17 @@ struct Tile {
   void restore() { std::memcpy(rows, rows_in.data(), sizeof rows); }
 };
 
-void run_kernel(benchmark::State& state, gauss::solver::BlockKernel kernel, float scale) {
-  auto tile = std::make_unique<Tile>(scale);
+void run_kernel(benchmark::State& state, gauss::solver::BlockKernel kernel, Data data) {
+  auto tile = std::make_unique<Tile>(data);
   gauss::solver::RowGroup group{};
   group.count = gauss::solver::kGroupRows;
   for (int r = 0; r < group.count; ++r) {
     group.rows[r] = tile->rows[r];
     group.multipliers[r] = tile->multipliers[r];
   }
-  const gauss::solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots, true, kColumns, true};
+  const gauss::solver::PanelRows panel{&tile->panel[0][0], kColumns, kPivots,
+                                       true,  kColumns,         true,
+                                       &tile->singles[0][0],    kColumns};
   for (auto _ : state) {
     tile->restore();
     kernel.update(group, panel, 0, kColumns);
@@ -105,18 +124,32 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   benchmark::RegisterBenchmark("update_row (reference)", run_reference);
-  for (const gauss::solver::NamedKernel& k : gauss::solver::available_kernels()) {
-    benchmark::RegisterBenchmark((std::string("block kernel ") + k.name).c_str(), run_kernel,
-                                 k.kernel, 1.0f);
-    benchmark::RegisterBenchmark((std::string("block kernel ") + k.name + ", subnormals").c_str(),
-                                 run_kernel, k.kernel, 0x1p-140f);
+  const auto with_threads = [threads](benchmark::internal::Benchmark* b) {
+    b->Threads(threads)->UseRealTime();
+  };
+  for (const gauss::solver::NamedKernel& k : gauss::solver::every_kernel()) {
+    const std::string name = k.name;
+    benchmark::RegisterBenchmark(("block kernel " + name).c_str(), run_kernel, k.kernel,
+                                 Data::kDense);
+    benchmark::RegisterBenchmark(("block kernel " + name + ", subnormals").c_str(), run_kernel,
+                                 k.kernel, Data::kSubnormal);
+    if (k.kernel.counted != nullptr) {
+      benchmark::RegisterBenchmark(("block kernel " + name + ", inside the window").c_str(),
+                                   run_kernel, k.kernel, Data::kInsideTheWindow);
+    }
+    if (threads == 0) continue;
+    with_threads(benchmark::RegisterBenchmark(("kernel ceiling " + name).c_str(), run_kernel,
+                                              k.kernel, Data::kDense));
+    if (k.kernel.counted != nullptr) {
+      // No comma in the name: the harness reads these as CSV.
+      with_threads(benchmark::RegisterBenchmark(("kernel ceiling " + name + " inside the window").c_str(),
+                                                run_kernel, k.kernel, Data::kInsideTheWindow));
+    }
   }
   if (threads > 0) {
     const gauss::solver::NamedKernel& fastest = gauss::solver::available_kernels().back();
-    benchmark::RegisterBenchmark((std::string("ceiling ") + fastest.name).c_str(), run_kernel,
-                                 fastest.kernel, 1.0f)
-        ->Threads(threads)
-        ->UseRealTime();
+    with_threads(benchmark::RegisterBenchmark((std::string("ceiling ") + fastest.name).c_str(),
+                                              run_kernel, fastest.kernel, Data::kDense));
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

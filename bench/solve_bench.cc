@@ -2,14 +2,18 @@
 // elimination (the kernel chosen at run time, or the one named) or the
 // plain reference loop. lapack_peer times LAPACK on the same matrix.
 //
-// Usage: solve_bench blocked|KERNEL|reference N THREADS [REPEATS [FAMILY
-//        [PANEL_PIVOTS TILE_COLUMNS]]]
+// Usage: solve_bench blocked|KERNEL|reference|share N THREADS [REPEATS
+//        [FAMILY [PANEL_PIVOTS TILE_COLUMNS]]]
 // KERNEL is a block kernel's name (scalar, avx2, ...) this processor runs.
 // FAMILY is dense (the default), tridiagonal, pentadiagonal,
-// block-diagonal, subnormal, infinite, nan or positive-nan; the blocking
-// is elimination's default unless given. Prints the fastest of REPEATS runs (default 1) in
-// seconds, and a checksum of the results so no work can be skipped.
+// block-diagonal, subnormal, infinite, nan, positive-nan, dominant,
+// integer, dyadic or wild; the blocking is elimination's default unless
+// given. Prints the fastest of REPEATS runs (default 1) in seconds, and a
+// checksum of the results so no work can be skipped. With share, the
+// widest kernel in single lanes, counting: prints the share of the block
+// kernel's updates it made in single lanes instead of a checksum.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,18 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The counted update of the kernel under measure, its counts summed over
+// every call.
+gauss::solver::CountedUpdate counted = nullptr;
+std::atomic<std::int64_t> single_updates{0}, all_updates{0};
+void counting_update(const gauss::solver::RowGroup& group, const gauss::solver::PanelRows& panel,
+                     std::int64_t from, std::int64_t to) {
+  gauss::solver::SingleLaneShare share;
+  counted(group, panel, from, to, share);
+  single_updates.fetch_add(share.single, std::memory_order_relaxed);
+  all_updates.fetch_add(share.all, std::memory_order_relaxed);
 }
 
 double run_gauss(const char* what, gauss::solver::BlockKernel kernel, bench::Family family,
@@ -79,7 +95,18 @@ int main(int argc, char** argv) {
   }
   const char* what = argv[1];
   gauss::solver::BlockKernel kernel = gauss::solver::available_kernels().back().kernel;
-  if (std::strcmp(what, "blocked") != 0 && std::strcmp(what, "reference") != 0) {
+  const bool share = std::strcmp(what, "share") == 0;
+  if (share) {
+    for (const gauss::solver::NamedKernel& k : gauss::solver::every_kernel()) {
+      if (k.kernel.counted != nullptr) kernel = k.kernel;
+    }
+    if (kernel.counted == nullptr) {
+      std::fprintf(stderr, "%s: no kernel in single lanes on this processor\n", argv[0]);
+      return 2;
+    }
+    counted = kernel.counted;
+    kernel.update = counting_update;
+  } else if (std::strcmp(what, "blocked") != 0 && std::strcmp(what, "reference") != 0) {
     const gauss::solver::NamedKernel* named = gauss::solver::find_kernel(what);
     if (named == nullptr) {
       std::fprintf(stderr, "%s: no kernel %s on this processor\n", argv[0], what);
@@ -95,6 +122,11 @@ int main(int argc, char** argv) {
   double best = 1e300, sum = 0;
   for (int r = 0; r < repeats; ++r) {
     best = std::min(best, run_gauss(what, kernel, *family, n, threads, blocking, &sum));
+  }
+  if (share) {
+    std::printf("%.6f %.4f\n", best,
+                static_cast<double>(single_updates.load()) / static_cast<double>(all_updates.load()));
+    return 0;
   }
   std::printf("%.6f %.9g\n", best, sum);
   return 0;

@@ -5,8 +5,11 @@
 
 #include "arith/extended.h"
 #include "solver/block_kernel_avx2.h"
+#include "solver/block_kernel_avx2_single.h"
 #include "solver/block_kernel_avx512.h"
+#include "solver/block_kernel_avx512_single.h"
 #include "solver/block_kernel_neon.h"
+#include "solver/block_kernel_neon_single.h"
 #include "solver/head_steps_avx2.h"
 #include "solver/head_steps_neon.h"
 
@@ -46,50 +49,75 @@ bool has_avx512() {
 }
 #endif
 
+// The kernels in single lanes take almost no block of the systems
+// measured (their exponents leave the window within a block's 2048 steps),
+// and cost a little on those: kept for tests and benchmarks, not offered.
 struct Entry {
   NamedKernel kernel;
   bool (*runs)();
+  bool offered;
 };
 
 constexpr Entry kTable[] = {
-    {{"scalar", {update_block_scalar, nullptr, 1}}, always},
+    {{"scalar", {update_block_scalar, nullptr, 1}}, always, true},
 #if defined(__x86_64__) || defined(__i386__)
-    {{"avx2", {update_block_avx2, take_head_steps_avx2, 4}}, has_avx2},
-    {{"avx512", {update_block_avx512, take_head_steps_avx2, 8}}, has_avx512},
+    {{"avx2_single",
+      {update_block_avx2_single, take_head_steps_avx2, 8, update_block_avx2_single_counted}},
+     has_avx2,
+     false},
+    {{"avx2", {update_block_avx2, take_head_steps_avx2, 4}}, has_avx2, true},
+    {{"avx512_single",
+      {update_block_avx512_single, take_head_steps_avx2, 16, update_block_avx512_single_counted}},
+     has_avx512,
+     false},
+    {{"avx512", {update_block_avx512, take_head_steps_avx2, 8}}, has_avx512, true},
 #endif
 #if defined(__aarch64__)
-    {{"neon", {update_block_neon, take_head_steps_neon, 2}}, always},
+    {{"neon_single",
+      {update_block_neon_single, take_head_steps_neon, 4, update_block_neon_single_counted}},
+     always,
+     false},
+    {{"neon", {update_block_neon, take_head_steps_neon, 2}}, always, true},
 #endif
 };
 
-// The entries this processor runs, in room for the whole table.
-struct Available {
-  NamedKernel list[std::size(kTable)];
-  std::size_t count = 0;
+// The entries this processor runs, each list in room for the whole table.
+struct Lists {
+  NamedKernel offered[std::size(kTable)];
+  std::size_t offered_count = 0;
+  NamedKernel every[std::size(kTable)];
+  std::size_t every_count = 0;
 };
 
-Available find_kernels() {
-  Available k;
+Lists find_kernels() {
+  Lists k;
   for (const Entry& e : kTable) {
-    if (e.runs()) k.list[k.count++] = e.kernel;
+    if (!e.runs()) continue;
+    k.every[k.every_count++] = e.kernel;
+    if (e.offered) k.offered[k.offered_count++] = e.kernel;
   }
   return k;
 }
 
-const Available& kernels() {
-  static const Available k = find_kernels();
+const Lists& kernels() {
+  static const Lists k = find_kernels();
   return k;
 }
 
 }  // namespace
 
 std::span<const NamedKernel> available_kernels() {
-  const Available& k = kernels();
-  return {k.list, k.count};
+  const Lists& k = kernels();
+  return {k.offered, k.offered_count};
+}
+
+std::span<const NamedKernel> every_kernel() {
+  const Lists& k = kernels();
+  return {k.every, k.every_count};
 }
 
 const NamedKernel* find_kernel(std::string_view name) {
-  for (const NamedKernel& k : available_kernels()) {
+  for (const NamedKernel& k : every_kernel()) {
     if (k.name == name) return &k;
   }
   return nullptr;

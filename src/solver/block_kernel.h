@@ -25,6 +25,9 @@ namespace gauss::solver {
 // the x87's default NaN (the negative quiet one without payload, widened).
 // Columns from `columns` (N) on are padding: +0.0 in the rows and the
 // panel, and so they stay.
+// The same pivot equations as singles, where the caller has them: pivot
+// p's entry in column j at singles[p * singles_stride + j], each line of
+// 16 aligned to 64 bytes (null: only the widened rows).
 using arith::kDefaultNaN;
 struct PanelRows {
   const double* values;
@@ -33,6 +36,8 @@ struct PanelRows {
   bool finite;
   std::int64_t columns;
   bool default_nans;
+  const float* singles = nullptr;
+  std::int64_t singles_stride = 0;
 };
 
 // Up to kGroupRows equations below the panel, each with the multipliers of
@@ -65,12 +70,24 @@ struct HeadGroup;
 struct HeadPivots;
 using HeadKernel = bool (*)(const HeadGroup& group, const HeadPivots& pivots);
 
+// Of a kernel's updates of entries (one per entry and pivot), those made
+// in single lanes (block_kernel_single.h), and all.
+struct SingleLaneShare {
+  std::int64_t single = 0;
+  std::int64_t all = 0;
+};
+// A kernel's update that also adds what it did to share.
+using CountedUpdate = void (*)(const RowGroup& group, const PanelRows& panel, std::int64_t from,
+                               std::int64_t to, SingleLaneShare& share);
+
 // A block kernel: its update, the head steps in its unit's lanes that go
-// with it (null: the scalar route), and how many values its vectors hold.
+// with it (null: the scalar route), how many values its vectors hold, and,
+// for one with single lanes, its update that counts them.
 struct BlockKernel {
   BlockUpdate update;
   HeadKernel head;
   int lanes;
+  CountedUpdate counted = nullptr;
   friend bool operator==(const BlockKernel&, const BlockKernel&) = default;
 };
 
@@ -80,12 +97,18 @@ struct NamedKernel {
   BlockKernel kernel;
 };
 
-// The kernels this processor runs, the scalar one first and the fastest
-// last: the entries of the table in block_kernel.cc whose instructions the
-// processor has. A kernel is added there, in an entry of its own.
+// The kernels this processor runs that the run's options offer, the
+// scalar one first and the fastest last: the entries of the table in
+// block_kernel.cc whose instructions the processor has. A kernel is added
+// there, in an entry of its own.
 std::span<const NamedKernel> available_kernels();
 
-// The kernel of that name where this processor runs it, else null.
+// Every kernel this processor runs, in the table's order: those offered
+// and those kept for tests and benchmarks.
+std::span<const NamedKernel> every_kernel();
+
+// The kernel of that name, offered or not, where this processor runs it,
+// else null.
 const NamedKernel* find_kernel(std::string_view name);
 
 }  // namespace gauss::solver

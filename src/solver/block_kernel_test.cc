@@ -164,7 +164,12 @@ void expect_kernels_agree(const Block& input, const std::string& what, std::int6
       default_nans &= !std::isnan(v) || bits(static_cast<float>(v)) == solver::kDefaultNaN;
     }
   }
-  for (const solver::NamedKernel& kernel : solver::available_kernels()) {
+  // The panel as singles too, for the kernels in single lanes.
+  alignas(64) float singles[kPivots][kWidth];
+  for (int p = 0; p < kPivots; ++p) {
+    for (std::int64_t j = 0; j < kWidth; ++j) singles[p][j] = static_cast<float>(input.panel[p][j]);
+  }
+  for (const solver::NamedKernel& kernel : solver::every_kernel()) {
     Block got = input;
     solver::RowGroup group{};
     group.count = got.count;
@@ -172,8 +177,10 @@ void expect_kernels_agree(const Block& input, const std::string& what, std::int6
       group.rows[r] = got.rows[r];
       group.multipliers[r] = got.multipliers[r];
     }
-    kernel.kernel.update(group, {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans},
-                  from, to);
+    kernel.kernel.update(group,
+                         {&got.panel[0][0], kWidth, kPivots, finite, got.columns, default_nans,
+                          &singles[0][0], kWidth},
+                         from, to);
     for (int r = 0; r < solver::kGroupRows; ++r) {
       for (std::int64_t j = 0; j < kWidth; ++j) {
         ASSERT_EQ(bits(got.rows[r][j]), bits(want.rows[r][j]))
@@ -186,7 +193,8 @@ void expect_kernels_agree(const Block& input, const std::string& what, std::int6
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 // The vector kernels listed are those the processor's flags promise, as the
 // OS reports them (it leaves out what it does not save on a switch): AVX2
-// with FMA, then AVX-512 F with DQ, the widest last.
+// with FMA, then AVX-512 F with DQ, the widest last, each in single lanes
+// and then in double lanes; the options are offered those in double lanes.
 TEST(BlockKernel, ListsWhatTheProcessorRuns) {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::set<std::string> flags;
@@ -198,11 +206,19 @@ TEST(BlockKernel, ListsWhatTheProcessorRuns) {
   }
   if (flags.empty()) GTEST_SKIP() << "no flags in /proc/cpuinfo";
   std::vector<std::string> want = {"scalar"};
-  if (flags.contains("avx2") && flags.contains("fma")) want.emplace_back("avx2");
-  if (flags.contains("avx512f") && flags.contains("avx512dq")) want.emplace_back("avx512");
-  std::vector<std::string> got;
-  for (const solver::NamedKernel& k : solver::available_kernels()) got.emplace_back(k.name);
+  const bool avx2 = flags.contains("avx2") && flags.contains("fma");
+  if (avx2) want.insert(want.end(), {"avx2_single", "avx2"});
+  if (avx2 && flags.contains("avx512f") && flags.contains("avx512dq")) {
+    want.insert(want.end(), {"avx512_single", "avx512"});
+  }
+  std::vector<std::string> got, offered, want_offered;
+  for (const solver::NamedKernel& k : solver::every_kernel()) got.emplace_back(k.name);
+  for (const solver::NamedKernel& k : solver::available_kernels()) offered.emplace_back(k.name);
+  for (const std::string& name : want) {
+    if (!name.ends_with("_single")) want_offered.push_back(name);
+  }
   EXPECT_EQ(got, want);
+  EXPECT_EQ(offered, want_offered);
 }
 #endif
 

@@ -315,6 +315,21 @@ void negative_zeros_made_by_a_panel(store::System& s, RandomSingles& rnd) {
   }
 }
 
+// Entries of +-[1, 2) beside a diagonal of 2^16: multipliers of [2^-16,
+// 2^-15), so that each step sits at the lower edge of the single lanes'
+// window (s = 111), or one outside it where an entry has grown past 2.
+void single_lane_edge(store::System& s, RandomSingles& rnd) {
+  const std::int64_t n = s.n();
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j < n; ++j) {
+      const auto u = static_cast<std::uint32_t>(rnd.engine()());
+      s.a(i)[j] = std::bit_cast<float>((u & 0x807FFFFFu) | 0x3F800000u);
+    }
+    s.a(i)[i] = 0x1p16f;
+    s.b()[i] = rnd.ordinary();
+  }
+}
+
 void expect_same(const store::System& want, const store::System& got, const std::string& what) {
   for (std::int64_t i = 0; i < want.n(); ++i) {
     for (std::int64_t j = 0; j < want.stride(); ++j) {
@@ -364,8 +379,8 @@ void check_system(const store::System& original, const std::string& what) {
   store::System want = testing_support::copied(original);
   const bool ok = solver::eliminate_reference(want);
   if (ok) solver::back_substitute(want);
-  std::vector<solver::NamedKernel> kernels(solver::available_kernels().begin(),
-                                           solver::available_kernels().end());
+  std::vector<solver::NamedKernel> kernels(solver::every_kernel().begin(),
+                                           solver::every_kernel().end());
   kernels.push_back({"checking", {checking_kernel, nullptr, 1}});
   for (const solver::NamedKernel& k : kernels) {
     for (const int threads : testing_support::tested_thread_counts()) {
@@ -401,6 +416,42 @@ TEST(EliminationIdentity, RandomSystems) {
   check_sizes(dominant, "dominant", {1, 2, 3, 5, 17, P - 1, P, P + 1, 2 * P + 3, 150, 257}, 1);
   check_sizes(anything, "anything", {1, 2, 3, 7, P + 1, 77, 130}, 2);
   check_sizes(integers, "integers", {4, 33, 100, 161}, 3);
+}
+
+// The kernels in single lanes, counted: a kernel whose update adds what
+// the one under test did in single lanes.
+solver::CountedUpdate counted_under_test = nullptr;
+std::atomic<std::int64_t> single_updates{0}, all_updates{0};
+void counting_update(const solver::RowGroup& group, const solver::PanelRows& panel,
+                     std::int64_t from, std::int64_t to) {
+  solver::SingleLaneShare share;
+  counted_under_test(group, panel, from, to, share);
+  single_updates.fetch_add(share.single, std::memory_order_relaxed);
+  all_updates.fetch_add(share.all, std::memory_order_relaxed);
+}
+
+// Systems at the edge of the single lanes' window: the same bits as the
+// plain loop from every kernel, and a good part of the updates made in
+// single lanes at every thread count.
+TEST(EliminationIdentity, SingleLanesAtTheWindowsEdge) {
+  check_sizes(single_lane_edge, "at the single lanes' edge", {P + 1, 100, 257}, 40);
+  for (const solver::NamedKernel& k : solver::every_kernel()) {
+    if (k.kernel.counted == nullptr) continue;
+    counted_under_test = k.kernel.counted;
+    for (const int threads : testing_support::tested_thread_counts()) {
+      RandomSingles rnd(41);
+      store::System s = testing_support::allocated(200);
+      single_lane_edge(s, rnd);
+      store::System want = testing_support::copied(s);
+      ASSERT_TRUE(solver::eliminate_reference(want));
+      single_updates = all_updates = 0;
+      platform::ThreadPool pool(threads);
+      ASSERT_TRUE(solver::eliminate(s, pool, {counting_update, k.kernel.head, k.kernel.lanes}));
+      const std::string what = std::string(k.name) + ", " + std::to_string(threads) + " threads";
+      expect_same(want, s, what);
+      EXPECT_GT(single_updates.load() * 4, all_updates.load()) << what;
+    }
+  }
 }
 
 TEST(EliminationIdentity, AdversarialSystems) {

@@ -1,6 +1,7 @@
 // The solver against the same algorithm run on a real x87 unit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,12 +47,20 @@ TEST(EliminationX87, RandomSystemsMatchBitForBit) {
     // outweighs any row of ordinary values), so their pivots stay far from
     // zero and they must reach back substitution; the others hold anything.
     const bool dominant = trial % 3 != 0;
+    // One in ten has entries of +-[1, 2) beside a diagonal of 2^16, whose
+    // steps sit at the lower edge of the single lanes' window.
+    const bool edge = trial % 10 == 5;
     store::System s = testing_support::allocated(n);
     for (std::int64_t i = 0; i < n; ++i) {
       for (std::int64_t j = 0; j < n; ++j) {
         s.a(i)[j] = dominant ? rnd.ordinary() : rnd.next(specials);
+        if (edge) {
+          const auto u = static_cast<std::uint32_t>(rnd.engine()());
+          s.a(i)[j] = std::bit_cast<float>((u & 0x807FFFFFu) | 0x3F800000u);
+        }
       }
       if (dominant) s.a(i)[i] = 1e4f * static_cast<float>(n) + rnd.ordinary();
+      if (edge) s.a(i)[i] = 0x1p16f;
       s.b()[i] = rnd.next(specials);
     }
     solver::exchange_rows(s);

@@ -159,7 +159,7 @@ bool check(solver::HeadKernel kernel, const Block& before, const std::string& wh
 
 std::vector<solver::HeadKernel> head_kernels() {
   std::vector<solver::HeadKernel> list;
-  for (const solver::NamedKernel& k : solver::available_kernels()) {
+  for (const solver::NamedKernel& k : solver::every_kernel()) {
     const solver::HeadKernel head = k.kernel.head;
     if (head != nullptr && std::find(list.begin(), list.end(), head) == list.end()) {
       list.push_back(head);

@@ -125,7 +125,9 @@ TileFacts update_panel_columns(store::System& system, const Panel& panel, BlockK
                               .count = pivots,
                               .finite = tile.finite,
                               .columns = system.n(),
-                              .default_nans = tile.default_nans},
+                              .default_nans = tile.default_nans,
+                              .singles = system.a(k0),
+                              .singles_stride = system.stride()},
                     from, to);
     }
     if (p < panel.count) widen(row, panel.widened + p * panel.stride, from, to, tile);
@@ -213,7 +215,9 @@ void take_head_block(store::System& system, const Panel& panel, BlockKernel kern
                           .count = last - first,
                           .finite = tile.finite,
                           .columns = n - k0,
-                          .default_nans = tile.default_nans},
+                          .default_nans = tile.default_nans,
+                          .singles = system.a(k0 + first) + k0,
+                          .singles_stride = system.stride()},
                 first + kHeadBlock, std::min<std::int64_t>(panel.size, panel.end - k0));
 }
 
@@ -249,7 +253,9 @@ void update_trailing(store::System& system, const Panel& panel, BlockKernel kern
                          .count = panel.count,
                          .finite = tiles[t].finite,
                          .columns = n,
-                         .default_nans = tiles[t].default_nans};
+                         .default_nans = tiles[t].default_nans,
+                         .singles = system.a(panel.first),
+                         .singles_stride = system.stride()};
     RowGroup group{};
     for (const TrailingRow& e : std::span(taking, static_cast<std::size_t>(count))) {
       float* const row = system.a(e.row);

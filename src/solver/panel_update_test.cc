@@ -183,7 +183,7 @@ TEST(PanelUpdate, PanelsMatchThePlainLoop) {
       testing_support::RandomSingles rnd(++seed);
       store::System original = testing_support::allocated(shape.n);
       system.fill(original, rnd);
-      for (const solver::NamedKernel& k : solver::available_kernels()) {
+      for (const solver::NamedKernel& k : solver::every_kernel()) {
         const std::string what = std::string(system.name) + ", N = " + std::to_string(shape.n) +
                                  ", panels of " + std::to_string(shape.size) + ", tiles of " +
                                  std::to_string(shape.tile_columns) + ", " + k.name;

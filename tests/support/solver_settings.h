@@ -30,7 +30,7 @@ struct SolverSetting {
 
 inline std::vector<SolverSetting> solver_settings() {
   std::vector<SolverSetting> all;
-  for (const solver::NamedKernel& k : solver::available_kernels()) {
+  for (const solver::NamedKernel& k : solver::every_kernel()) {
     for (const int threads : tested_thread_counts()) all.push_back({k, threads});
   }
   return all;
