@@ -3,12 +3,17 @@
 // converted. Results are values (a zero pivot's step, a run's status, a
 // reading's outcome) that the Python half turns into its exceptions; only a
 // shortage of memory is raised here, always as MemoryError. The work runs
-// without the GIL, on the library's own threads.
+// without the GIL, on the library's own threads; Ctrl-C stops it.
 #include <Python.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +21,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -41,6 +47,84 @@ gauss::Options options_of(int threads) {
   gauss::Options options;
   options.threads = threads;  // 0: one per processor online; the range is checked by the library
   return options;
+}
+
+// While a call runs without the GIL on the main thread, where Python takes
+// SIGINT, the signal asks the call to stop instead: Python's own handler
+// would only note it for the main thread, which is inside the call until it
+// ends. After the call the signal goes to Python as if it came then (its
+// handler raises KeyboardInterrupt). Off the main thread, or where SIGINT
+// is ignored or at its default, nothing is installed. (On Windows the
+// console's Ctrl-C is not hooked: the call runs to its end.)
+class SigintStops {
+ public:
+  SigintStops() {
+#if !defined(_WIN32)
+    const py::module_ threading = py::module_::import("threading");
+    if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
+    struct sigaction ours = {};
+    ours.sa_handler = &SigintStops::stop;
+    sigemptyset(&ours.sa_mask);
+    if (::sigaction(SIGINT, nullptr, &saved_) != 0 || saved_.sa_handler == SIG_IGN ||
+        saved_.sa_handler == SIG_DFL) {
+      return;
+    }
+    current_.store(&source_);
+    installed_ = ::sigaction(SIGINT, &ours, nullptr) == 0;
+    if (!installed_) current_.store(nullptr);
+#endif
+  }
+  SigintStops(const SigintStops&) = delete;
+  SigintStops& operator=(const SigintStops&) = delete;
+  // Also where the call threw: Python's handler back, and the signal, if
+  // one came, handed to it.
+  ~SigintStops() {
+#if !defined(_WIN32)
+    if (!installed_) return;
+    ::sigaction(SIGINT, &saved_, nullptr);
+    current_.store(nullptr);
+    if (source_.stop_requested()) PyErr_SetInterrupt();
+#endif
+  }
+
+  std::stop_token token() const { return source_.get_token(); }
+
+ private:
+#if !defined(_WIN32)
+  // No callback is ever registered on the source, so a request is a few
+  // atomic operations on its state: safe in a handler.
+  static void stop(int) {
+    if (std::stop_source* const source = current_.load()) source->request_stop();
+  }
+  static inline std::atomic<std::stop_source*> current_{nullptr};
+  struct sigaction saved_ = {};
+  bool installed_ = false;
+#endif
+  std::stop_source source_;
+};
+
+// Runs call(options) without the GIL, stopped by Ctrl-C (SigintStops): a
+// call that stopped, or ended after the signal, raises what Python's
+// handler raises, KeyboardInterrupt where the handler raised nothing.
+template <typename Call>
+auto interruptible(const gauss::Options& options, const Call& call) {
+  std::optional<decltype(call(options))> result;
+  {
+    const SigintStops sigint;
+    gauss::Options stoppable = options;
+    stoppable.stop = sigint.token();
+    py::gil_scoped_release unlocked;
+    try {
+      result.emplace(call(stoppable));
+    } catch (const gauss::Cancelled&) {
+    }
+  }
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  if (!result) {
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
+  }
+  return std::move(*result);
 }
 
 // A failed write as the library takes it: the sink stays failed.
@@ -253,13 +337,11 @@ py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
   const std::int64_t k = b.ndim() == 2 ? b.shape(1) : 1;
   const std::span<const float> as(a.data(), static_cast<std::size_t>(n * n));
   const std::span<const float> bs(b.data(), static_cast<std::size_t>(n * k));
-  gauss::Solution solution;
-  {
-    // a and b stay referenced, so their memory stays while it is read.
-    py::gil_scoped_release unlocked;
-    solution = b.ndim() == 1 ? gauss::solve(gauss::System(n, as, bs), options)
-                             : gauss::solve_columns(n, as, k, bs, options);
-  }
+  // a and b stay referenced, so their memory stays while it is read.
+  const gauss::Solution solution = interruptible(options, [&](const gauss::Options& o) {
+    return b.ndim() == 1 ? gauss::solve(gauss::System(n, as, bs), o)
+                         : gauss::solve_columns(n, as, k, bs, o);
+  });
   if (solution.outcome == gauss::Outcome::kZeroPivot) {
     return py::make_tuple(py::none(), solution.zero_pivot_step);
   }
@@ -273,12 +355,8 @@ py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
 // (kReadDone, a, b), (kReadUnreadable, words) or (kReadTooMany, equations);
 // MemoryError where the system does not fit.
 py::tuple read_system(const std::string& name, int threads) {
-  const gauss::Options options = options_of(threads);
-  gauss::FileRead file;
-  {
-    py::gil_scoped_release unlocked;
-    file = gauss::read_file(name, options);
-  }
+  gauss::FileRead file = interruptible(
+      options_of(threads), [&](const gauss::Options& o) { return gauss::read_file(name, o); });
   switch (file.status) {
     case gauss::ReadStatus::kUnreadable:
       return py::make_tuple(kReadUnreadable, file.failure);
@@ -327,14 +405,13 @@ py::tuple run_file(const std::string& name, int threads, const py::object& file)
     out = &streamed.emplace(file);
   }
   ErrorLine err;
-  int status;
   bool limit = false;
-  {
-    py::gil_scoped_release unlocked;
+  const int status = interruptible(options, [&](const gauss::Options& o) {
     NoInput in;
-    status = gauss::run(start, in, *out, &err, options);
-    if (status == gauss::kNoMemory) limit = beyond_the_limit(name);
-  }
+    const int ended = gauss::run(start, in, *out, &err, o);
+    if (ended == gauss::kNoMemory) limit = beyond_the_limit(name);
+    return ended;
+  });
   if (status == gauss::kOutputFailed) {
     if (streamed && streamed->error()) throw std::move(*streamed->error());
     if ((kept && kept->out_of_memory()) || (streamed && streamed->out_of_memory())) {

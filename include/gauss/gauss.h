@@ -1,7 +1,9 @@
 // The exact solver of the gauss program as a library: a system from a file
 // or from memory, solved with the program's very bits, its reports as
 // text, and the whole run over the caller's streams. Failures are values
-// or the exceptions each function names; nothing ends the process.
+// or the exceptions each function names; nothing ends the process. Each
+// call that reads, solves, prints or runs also throws gauss::Cancelled
+// where a stop is requested on its options' token (Options::stop).
 //
 // The bits never depend on the calling thread's floating-point mode (its
 // rounding, flush to zero, denormals-are-zero, exception masks): each call
@@ -12,6 +14,7 @@
 #ifndef GAUSS_GAUSS_H_
 #define GAUSS_GAUSS_H_
 
+#include "gauss/cancelled.h"
 #include "gauss/environment.h"
 #include "gauss/iostreams.h"
 #include "gauss/options.h"

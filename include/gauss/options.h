@@ -4,6 +4,7 @@
 #ifndef GAUSS_OPTIONS_H_
 #define GAUSS_OPTIONS_H_
 
+#include <stop_token>
 #include <string>
 
 namespace gauss {
@@ -25,6 +26,10 @@ struct Options {
   // kernels() lists ("scalar" is always there).
   std::string kernel = "auto";
   ProgressMode progress = ProgressMode::kAuto;
+  // A call stops, throwing gauss::Cancelled (gauss/cancelled.h), once a stop
+  // is requested on this token's source. Copies of the options share it; by
+  // default it never stops.
+  std::stop_token stop;
 };
 
 }  // namespace gauss

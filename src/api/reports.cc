@@ -20,6 +20,8 @@ void print(ByteSink& out, const System& system, const Options& options, const Re
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   platform::Progress unshown;
+  unshown.stop_on(options.stop);
+  unshown.begin("printing", system.n());
   platform::Console console(nullptr, &out);
   try {
     report(console, Internal::store(system), pool, unshown);

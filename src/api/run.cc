@@ -48,6 +48,7 @@ int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const 
                                   ? platform::Progress(std::make_unique<Borrowed>(progress),
                                                        platform::steady_seconds)
                                   : platform::Progress();
+    line.stop_on(options.stop);
     return run_on(start, in, out, err, line, options);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
@@ -75,6 +76,7 @@ int run_standard(const Start& start, const Options& options, std::span<const std
     for (const std::string& line : notes) err->write(line.data(), line.size());
     const std::unique_ptr<platform::Progress> progress =
         platform::standard_error_progress(options.progress);
+    progress->stop_on(options.stop);
     return run_on(start, *in, *out, err.get(), *progress, options);
   } catch (const std::bad_alloc&) {
     return kNoMemory;

@@ -10,6 +10,7 @@
 #include "arith/extended.h"
 #include "driver/settings.h"
 #include "platform/float_mode.h"
+#include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "solver/back_substitution.h"
 #include "solver/block_kernel.h"
@@ -42,7 +43,11 @@ Elimination eliminate(System& system, const Options& options) {
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   store::System& s = Internal::store(system);
-  if (solver::eliminate(s, pool, settings.kernel)) return {Outcome::kSolved, -1};
+  // Shows nothing: it is the elimination's point between panels to stop at.
+  platform::Progress unshown;
+  unshown.stop_on(options.stop);
+  unshown.begin("eliminating", s.n());
+  if (solver::eliminate(s, pool, settings.kernel, &unshown)) return {Outcome::kSolved, -1};
   return {Outcome::kZeroPivot, first_zero_pivot(s)};
 }
 
@@ -118,6 +123,9 @@ Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
   }
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
+  platform::Progress unshown;  // the elimination's points to stop at, as in eliminate
+  unshown.stop_on(options.stop);
+  unshown.begin("eliminating", n);
   Solution result{Outcome::kSolved, -1, std::vector<float>(b.size())};
   const std::int64_t group = most_equations - n + 1;
   // With no columns, a is still eliminated for its outcome.
@@ -125,7 +133,7 @@ Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
     const std::int64_t g = std::max<std::int64_t>(std::min(group, k - first), 1);
     store::System s = widened(n, a, k, b, first, g);
     solver::exchange_rows(s);
-    if (!solver::eliminate(s, pool, settings.kernel)) {
+    if (!solver::eliminate(s, pool, settings.kernel, &unshown)) {
       return {Outcome::kZeroPivot, first_zero_pivot(s), {}};
     }
     if (k == 0) break;

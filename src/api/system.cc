@@ -99,6 +99,7 @@ FileRead read_file(const std::string& path, const Options& options) {
   const driver::Settings settings = driver::settle(options);
   platform::ThreadPool pool(settings.threads);
   platform::Progress unshown;
+  unshown.stop_on(options.stop);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
   driver::Loading loading = driver::load_file(*files, path, pool, unshown);
   switch (loading.status) {

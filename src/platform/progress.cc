@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <chrono>
 
+#include "gauss/cancelled.h"
+
 namespace gauss::platform {
 
 Progress::Progress(std::unique_ptr<ByteSink> line, Clock clock)
     : line_(std::move(line)), clock_(std::move(clock)) {}
 
+void Progress::check_stop() const {
+  // One load of an atomic where a stop can come; none where it cannot.
+  if (stop_.stop_requested()) throw gauss::Cancelled();
+}
+
 void Progress::begin(std::string_view phase, std::int64_t total) {
+  check_stop();
   if (!line_) return;
   const double now = clock_();
   if (start_ < 0) start_ = now;
@@ -23,6 +31,7 @@ void Progress::begin(std::string_view phase, std::int64_t total) {
 }
 
 void Progress::advance(std::int64_t done) {
+  check_stop();
   if (!line_) return;
   done_ = done;
   show(clock_());

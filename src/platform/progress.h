@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ class Progress {
   // Writes the line to line.
   Progress(std::unique_ptr<ByteSink> line, Clock clock);
 
+  // From here on begin() and advance() throw gauss::Cancelled once a stop
+  // is requested on stop: they are the points between a phase's steps
+  // where its work can end.
+  void stop_on(std::stop_token stop) { stop_ = std::move(stop); }
+
   // A phase of the run begins: its name and its amount of work in any unit
   // (0 where it is not known: the name shows alone).
   void begin(std::string_view phase, std::int64_t total);
@@ -44,7 +50,9 @@ class Progress {
 
  private:
   void show(double now);
+  void check_stop() const;
 
+  std::stop_token stop_;
   std::unique_ptr<ByteSink> line_;
   Clock clock_;
   double start_ = -1;  // when the first phase began
