@@ -203,6 +203,7 @@ struct alignas(64) ChunkReads {
   std::unique_ptr<std::uint32_t[]> reads;
   std::size_t count = 0;    // reads made: the single stored, or kNoNumber
   bool ends = false;        // no read after this chunk stores: it stuck, or the content ended
+  bool stuck = false;       // its last read met a character that cannot begin a number
   bool overflowed = false;  // more reads than a chunk keeps: the rest is read serially
   bool error = false;       // a read of the file failed, which ended the content
   // Once handed over: the reads still to store, and the entry of the first.
@@ -239,7 +240,7 @@ void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& 
   const std::size_t cap = max_chunk_reads(chunk);
   std::uint32_t* const reads = r.reads.get();
   std::size_t count = 0;
-  r.ends = r.overflowed = r.error = false;
+  r.ends = r.overflowed = r.error = r.stuck = false;
   r.to_store = 0;
   for (;; ++count) {
     if (count == cap) {
@@ -254,6 +255,7 @@ void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& 
       reads[count] = kNoNumber;
     } else {
       r.error = s.text->error();
+      r.stuck = read == Scan::kStuck;
       r.ends = read == Scan::kStuck || s.text->met_ctrl_z() || r.error || s.window->reached_end();
       break;
     }
@@ -332,8 +334,9 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
 }
 
 bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
-                 platform::Progress& progress, std::size_t chunk) {
-  if (!splits(in, pool, chunk)) return read_system(in, system, &progress);
+                 platform::Progress& progress, std::size_t chunk, bool* stuck) {
+  if (!splits(in, pool, chunk)) return read_system(in, system, &progress, stuck);
+  if (stuck) *stuck = false;
   const std::int64_t entries = system.n() * (system.n() + 1);
   if (entries == 0) return true;
   platform::ByteSource& file = in.source();
@@ -347,7 +350,7 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
       [&] { return SlotRoom(file, chunk); });
   const int slots = static_cast<int>(room.size());
   // Room for one chunk at a time only: no gain over the serial reading.
-  if (slots < 2) return read_system(in, system, &progress);
+  if (slots < 2) return read_system(in, system, &progress, stuck);
   const std::int64_t places = 2 * std::int64_t{slots};
   std::vector<ChunkReads> results(static_cast<std::size_t>(places));
   for (int s = 0; s < slots; ++s) {
@@ -376,6 +379,8 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
           return false;
         }
         r.entry = entry;
+        // The read that stuck is the one after the chunk's last.
+        if (stuck && r.stuck && entry + static_cast<std::int64_t>(r.count) < entries) *stuck = true;
         r.to_store = std::min(static_cast<std::int64_t>(r.count), entries - entry);
         entry += r.to_store;
         error = r.error;
@@ -391,7 +396,7 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
     window->aim(static_cast<std::uint64_t>(serial_from) * chunk, UINT64_MAX, serial_from == 0);
     platform::TextFile rest(std::move(window), block_for(chunk));
     rest.rewind();
-    error = !read_entries(rest, system, entry);
+    error = !read_entries(rest, system, entry, nullptr, stuck);
   }
   return !error;
 }

@@ -43,10 +43,11 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
                                             platform::Progress& progress,
                                             std::size_t chunk = kCountChunk);
 
-// read_system(in, system), likewise.
+// read_system(in, system, stuck), likewise.
 // Precondition: chunk > 0.
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
-                               platform::Progress& progress, std::size_t chunk = kReadChunk);
+                               platform::Progress& progress, std::size_t chunk = kReadChunk,
+                               bool* stuck = nullptr);
 
 }  // namespace gauss::store
 

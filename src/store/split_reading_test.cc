@@ -60,7 +60,8 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
   const std::optional<std::int64_t> want_count = count_equations(*serial_in);
   System want = marked(n);
   auto serial_again = text_file(text, read_size);
-  const bool want_read = read_system(*serial_again, want);
+  bool want_stuck = false;
+  const bool want_read = read_system(*serial_again, want, nullptr, &want_stuck);
   const std::vector<std::uint32_t> want_entries = entries(want);
 
   for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
@@ -70,8 +71,10 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
           << what << " chunk " << chunk << " threads " << threads;
       in->rewind();
       System got = marked(n);
-      ASSERT_EQ(read_system(*in, got, pool(threads), silent, chunk), want_read) << what;
+      bool stuck = !want_stuck;
+      ASSERT_EQ(read_system(*in, got, pool(threads), silent, chunk, &stuck), want_read) << what;
       ASSERT_EQ(entries(got), want_entries) << what << " chunk " << chunk << " threads " << threads;
+      ASSERT_EQ(stuck, want_stuck) << what << " chunk " << chunk << " threads " << threads;
     }
   }
 }
@@ -121,6 +124,9 @@ TEST(SplitReading, ExamplesAtEveryBoundary) {
       // A letter after which every read fails, whichever chunk it is in.
       "1 2 3 4 5 6 7 8 9 10 11 12\nQ 13 14\n15 16\n",
       "1 2 3\n4 5 6\n7 8 9 10 11 12 13 INF 14\n",
+      // A letter at the last entry, and one just after it.
+      "1 2 3\n4 5 x\n",
+      "1 2 3\n4 5 6 x\n",
       // A 0x1A inside a number, and one right after a separator.
       "12 34\n56\x1a"
       "78 90\n",

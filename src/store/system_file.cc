@@ -1,5 +1,8 @@
 #include "store/system_file.h"
 
+#include <memory>
+#include <utility>
+
 #include "store/number_scan.h"
 
 namespace gauss::store {
@@ -36,12 +39,14 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in,
   return lines + nelf;
 }
 
-bool read_system(platform::TextFile& in, System& system, platform::Progress* progress) {
-  return read_entries(in, system, 0, progress);
+bool read_system(platform::TextFile& in, System& system, platform::Progress* progress,
+                 bool* stuck) {
+  return read_entries(in, system, 0, progress, stuck);
 }
 
 bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
-                  platform::Progress* progress) {
+                  platform::Progress* progress, bool* stuck) {
+  if (stuck) *stuck = false;
   const std::int64_t n = system.n();
   const std::int64_t per_row = n + 1;
   float* const b = system.b();
@@ -50,10 +55,70 @@ bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
     for (std::int64_t j = i == entry / per_row ? entry % per_row : 0; j <= n; ++j) {
       // Once the content ends or sticks, every later read would too.
       const Scan read = scan_number(in, j < n ? &row[j] : &b[i]);
+      if (read == Scan::kStuck && stuck) *stuck = true;
       if (read == Scan::kStuck || read == Scan::kEnd) return !in.error();
     }
   }
   return !in.error();
+}
+
+namespace {
+
+// A source handed out one byte a read, keeping the place of the last one:
+// a text file over it holds at most one character, the one its scanner
+// looks at.
+class PlaceKeeping : public platform::ByteSource {
+ public:
+  explicit PlaceKeeping(platform::ByteSource& source) : source_(source) {}
+
+  long read(unsigned char* buf, std::size_t n) override {
+    if (n == 0) return 0;
+    const long got = source_.read(buf, 1);
+    if (got == 1) {
+      if (buf[0] == '\n') {
+        ++line_;
+        column_ = 0;
+      } else if (buf[0] != '\r') {
+        ++column_;
+      }
+    }
+    return got;
+  }
+  bool rewind() override {
+    line_ = 1;
+    column_ = 0;
+    return source_.rewind();
+  }
+
+  std::int64_t line() const { return line_; }
+  std::int64_t column() const { return column_; }
+
+ private:
+  platform::ByteSource& source_;
+  std::int64_t line_ = 1;
+  std::int64_t column_ = 0;
+};
+
+}  // namespace
+
+std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t entries) {
+  auto owned = std::make_unique<PlaceKeeping>(source);
+  PlaceKeeping& place = *owned;
+  platform::TextFile in(std::move(owned), 1);
+  in.rewind();
+  for (std::int64_t e = 0; e < entries; ++e) {
+    float ignored;
+    const Scan read = scan_number(in, &ignored);
+    if (read == Scan::kEnd) return std::nullopt;
+    if (read != Scan::kStuck) continue;
+    ReadingStop stop{place.line(), place.column(), {}};
+    while (stop.found.size() < kStopTextMax && in.fill() && !is_white_space(*in.next())) {
+      stop.found.push_back(static_cast<char>(*in.next()));
+      in.advance_to(in.next() + 1);
+    }
+    return stop;
+  }
+  return std::nullopt;
 }
 
 }  // namespace gauss::store

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/progress.h"
 #include "platform/text_file.h"
@@ -31,16 +32,35 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 // coefficients into a(i), then its right-hand side into b[i]. A read that
 // forms no number leaves its entry as it was. False where a read of the
 // file failed (the entries after it are left as they were). Where progress
-// is given, reports the bytes read to it.
+// is given, reports the bytes read to it. Where stuck is given, it is set
+// to whether a read met a character that cannot begin a number before the
+// last entry, so that the entries from there on keep their zeros.
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system,
-                               platform::Progress* progress = nullptr);
+                               platform::Progress* progress = nullptr, bool* stuck = nullptr);
 
 // The same from the entry-th number of the system on (entries count in
 // reading order: a(0)[0..N), b[0], a(1)[0..N), b[1], ...), the earlier
 // entries left as they are.
 // Precondition: 0 <= entry <= N*(N+1).
 [[nodiscard]] bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
-                                platform::Progress* progress = nullptr);
+                                platform::Progress* progress = nullptr, bool* stuck = nullptr);
+
+// Where a reading stuck: the character's line and column in the content
+// (both from 1; a carriage return takes no column), and the text from it
+// to the next white space, at most kStopTextMax bytes of it.
+struct ReadingStop {
+  std::int64_t line;
+  std::int64_t column;
+  std::string found;
+};
+inline constexpr std::size_t kStopTextMax = 16;
+
+// Reads the first entries numbers of source from its start, one byte at a
+// time so that each character's place is known: where one of them sticks,
+// there. Nothing where none does, the content ends first, or a read fails.
+// Slow, and meant for a file whose reading is known to have stuck. The
+// source is left wherever the search ends.
+std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t entries);
 
 }  // namespace gauss::store
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_source.h"
 #include "support/store_fixture.h"
 
 namespace gauss {
@@ -93,5 +94,44 @@ TEST(SystemFile, AReadThatFailsIsTheOutcome) {
 }
 
 }  // namespace
+
+// Where a reading sticks, worked out by hand: lines and columns from 1,
+// a carriage return taking no column, the text up to the next white space.
+TEST(SystemFile, FindsWhereAReadingStuck) {
+  struct Case {
+    std::string text;
+    std::int64_t n;
+    std::optional<store::ReadingStop> want;
+  };
+  const Case cases[] = {
+      {"1 x 3\n4 5 6\n", 2, store::ReadingStop{1, 3, "x"}},
+      {"1 2\r\n3\tab!c 5\n", 2, store::ReadingStop{2, 3, "ab!c"}},
+      {"1x2 3\n4 5 6\n", 2, store::ReadingStop{1, 2, "x2"}},
+      {"\n\n1 2 3\n\n#4 5 6\n", 2, store::ReadingStop{5, 1, "#4"}},
+      {"1 2 3\n4 5 x\n", 2, store::ReadingStop{2, 5, "x"}},
+      {"1 abcdefghijklmnopqrstuvwxyz\n2 3 4\n", 2, store::ReadingStop{1, 3, "abcdefghijklmnop"}},
+      // A sign or a point that forms no number does not stick.
+      {"- 2 3\n4 . 6\n", 2, std::nullopt},
+      {"1 2 3\n4 5 6 x\n", 2, std::nullopt},
+      {"1 2\n\x1a x\n", 2, std::nullopt},
+      {"1 2\n", 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t read_size : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      store::System s = testing_support::allocated(c.n);
+      bool stuck = !c.want;
+      auto in = testing_support::text_file(c.text, read_size);
+      ASSERT_TRUE(store::read_system(*in, s, nullptr, &stuck));
+      EXPECT_EQ(stuck, c.want.has_value()) << c.text;
+      testing_support::MemorySource source(c.text, read_size);
+      const std::optional<store::ReadingStop> got = store::find_stop(source, c.n * (c.n + 1));
+      ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+      if (!got) continue;
+      EXPECT_EQ(got->line, c.want->line) << c.text;
+      EXPECT_EQ(got->column, c.want->column) << c.text;
+      EXPECT_EQ(got->found, c.want->found) << c.text;
+    }
+  }
+}
 
 }  // namespace gauss
