@@ -362,7 +362,10 @@ TEST(ThrowingStreams, EachWriteAndReadOfARunMayThrow) {
       EXPECT_EQ(caught, 1) << what;
       EXPECT_EQ(out.calls, at) << what << ": written after the throw";
       EXPECT_EQ(out.text, output.substr(0, out.text.size())) << what;
-      EXPECT_EQ(err.text, "") << what;
+      // Nothing but the line of the typed name that does not open, once the run reached it.
+      EXPECT_TRUE(err.text.empty() ||
+                  err.text == "gauss: cannot open 'no_such_name': No such file or directory\n")
+          << what << ": " << err.text;
     }
     // One byte a read, so that a read throws at each place of the typing.
     for (std::size_t at = 0; at < typed.size(); ++at) {

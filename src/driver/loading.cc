@@ -40,8 +40,18 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   // A rewind that fails fails the reading too.
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));
-  if (!store::read_system(*file, *system, pool, progress)) return unreadable();
-  return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {}};
+  bool stuck = false;
+  if (!store::read_system(*file, *system, pool, progress, store::kReadChunk, &stuck)) {
+    return unreadable();
+  }
+  std::optional<store::ReadingStop> stop;
+  if (stuck) {
+    // Found again one byte at a time, which only such a file pays for.
+    stop = store::find_stop(file->source(), equations * (equations + 1));
+    file->rewind();
+  }
+  return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {},
+          std::move(stop)};
 }
 
 }  // namespace gauss::driver

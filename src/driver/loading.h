@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -13,6 +14,7 @@
 #include "platform/text_file.h"
 #include "platform/thread_pool.h"
 #include "store/system.h"
+#include "store/system_file.h"
 
 namespace gauss::driver {
 
@@ -29,6 +31,9 @@ struct Loading {
   std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open
   store::System system;                      // where kLoaded
   std::string failure;  // where kUnreadable: why, for a message
+  // Where kLoaded and a character that cannot begin a number ended the
+  // reading before the last entry: where, and what it was.
+  std::optional<store::ReadingStop> stop = std::nullopt;
 };
 
 // The file's bytes, for the progress of a pass over it (0 where unknown).

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "solver/row_exchange.h"
 #include "store/split_reading.h"
 #include "store/system.h"
+#include "store/system_file.h"
 
 namespace gauss::driver {
 
@@ -47,13 +50,55 @@ void write_no_memory(platform::Console& console, std::int64_t equations) {
   console.write(" equations.\n");
 }
 
+// The text a reading stopped at, which may be anything a file holds: its
+// bytes beyond ASCII as \xHH too, so that the line is plain text.
+std::string shown_text(const std::string& text) {
+  std::string ascii;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      ascii += c;
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", u);
+      ascii += escape;
+    }
+  }
+  return quoted(ascii);
+}
+
+// A line on standard error about how the file was read, where standard
+// output, which stays as it is, would not tell.
+void write_note(platform::Console& console, platform::Progress& progress, const std::string& line) {
+  progress.clear();
+  console.write_error("gauss: " + line + "\n");
+}
+
 // Where a loading ended with the store made or without it.
-Loaded finish_loading(platform::Console& console, std::string name, Loading&& loading) {
+Loaded finish_loading(platform::Console& console, platform::Progress& progress, std::string name,
+                      Loading&& loading) {
   if (loading.status == Loading::Status::kNoStore) {
+    if (loading.equations > store::kMaxEquations) {
+      write_note(console, progress,
+                 quoted(name) + " has " + std::to_string(loading.equations) +
+                     " equations; a system holds at most " +
+                     std::to_string(store::kMaxEquations));
+    }
     write_no_memory(console, loading.equations);
     return {kNoMemory, {}, nullptr, {}};
   }
+  if (const std::optional<store::ReadingStop>& stop = loading.stop) {
+    write_note(console, progress,
+               quoted(name) + " line " + std::to_string(stop->line) + ", column " +
+                   std::to_string(stop->column) + ": reading stopped at " + shown_text(stop->found) +
+                   ", not a number; the rest of the system is zeros");
+  }
   return {kCompleted, std::move(name), std::move(loading.file), std::move(loading.system)};
+}
+
+void write_cannot_open(platform::Console& console, const std::string& name,
+                       const std::string& why) {
+  console.write_error("gauss: cannot open " + quoted(name) + ": " + why + "\n");
 }
 
 // Prompts until a typed name opens, then counts its lines, makes the store
@@ -67,14 +112,11 @@ Loaded load_typed(platform::Console& console, platform::FileSystem& files,
     if (!console.read_word(&name)) return {kNoInput, {}, nullptr, {}};
     Loading loading = load_file(files, name, pool, progress);
     if (loading.status != Loading::Status::kUnreadable) {
-      return finish_loading(console, std::move(name), std::move(loading));
+      return finish_loading(console, progress, std::move(name), std::move(loading));
     }
+    // The prompt comes again, as the program's does, which says no more.
+    write_cannot_open(console, name, loading.failure);
   }
-}
-
-void write_cannot_open(platform::Console& console, const std::string& name,
-                       const std::string& why) {
-  console.write_error("gauss: cannot open " + quoted(name) + ": " + why + "\n");
 }
 
 // The named file loaded as if its name had been typed at the first prompt;
@@ -97,7 +139,7 @@ Loaded load_named(platform::Console& console, platform::FileSystem& files,
     write_cannot_open(console, name, loading.failure);
     return {kCannotOpen, {}, nullptr, {}};
   }
-  return finish_loading(console, name, std::move(loading));
+  return finish_loading(console, progress, name, std::move(loading));
 }
 
 // The run up to its exit status, which it returns; output may still be

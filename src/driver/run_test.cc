@@ -227,8 +227,11 @@ TEST_P(Run, StartsWithTheFileNamedOrWithoutTheDialogue) {
       {"pipe", false, "", "", "gauss: cannot open 'pipe': a read from it failed\n",
        driver::kCannotOpen},
       // Typed names without the dialogue: no screen clearing, no prompts.
-      {std::nullopt, false, "missing sys", kSixteenLines, "", driver::kCompleted},
-      {std::nullopt, false, "missing", "", "", driver::kNoInput},
+      // A typed name that does not open: its line, and the next name is read.
+      {std::nullopt, false, "missing sys", kSixteenLines,
+       "gauss: cannot open 'missing': not a file that can be read\n", driver::kCompleted},
+      {std::nullopt, false, "missing", "", "gauss: cannot open 'missing': not a file that can be read\n",
+       driver::kNoInput},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.value_or("(typed) " + c.typed));

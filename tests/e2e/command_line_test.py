@@ -63,8 +63,9 @@ with tempfile.TemporaryDirectory() as tmp:
         status, out, err, consumed = run([name], where, stdin_path=decoy)
         label = "gauss FILE, case " + case.name
         if case.opens:
-            check(label, (status, out, consumed) == (case.status, case.stdout, 0),
-                  f"status {status}, {len(out)} bytes, {consumed} bytes of input read")
+            check(label, (status, out, consumed, err.encode("utf-8", "surrogateescape"))
+                  == (case.status, case.stdout, 0, case.stderr),
+                  f"status {status}, {len(out)} bytes, {consumed} bytes of input read, {err!r}")
             # Without the dialogue: the same bytes after the screen clearing and the prompt.
             status, quiet, err, _ = run(["--quiet", "--", name], where)
             check(label + " --quiet",
@@ -155,7 +156,9 @@ with tempfile.TemporaryDirectory() as tmp:
             env = {"GAUSS_THREADS": threads}
             status, out, err, _ = run(["-"], where, env, stdin_path=path)
             check(f"gauss - < FILE, case {case.name}, threads '{threads}'",
-                  (status, out, err) == (case.status, case.stdout, ""), f"status {status}, {err!r}")
+                  (status, out, err.encode()) == (case.status, case.stdout,
+                                                  case.stderr.replace(b"'system'", b"'-'")),
+                  f"status {status}, {err!r}")
             p = subprocess.run([program, "-q", "-"], input=data, capture_output=True, env=env,
                                cwd=where, timeout=120)
             check(f"... | gauss -q -, case {case.name}, threads '{threads}'",

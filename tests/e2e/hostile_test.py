@@ -365,9 +365,14 @@ def full_file_system(c):
 
 # --- Names that are not files ----------------------------------------------------------------
 
+def not_regular(name):
+    """The line a typed name that is no regular file gets before the prompt comes again."""
+    return b"gauss: cannot open '%s': not a regular file\n" % name
+
+
 def fifo_without_writer(c):
     os.mkfifo(c.path("fifo"))
-    c.expect_run(b"fifo\nsystem\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+    c.expect_run(b"fifo\nsystem\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0, not_regular(b"fifo"))
 
 
 def fifo_with_writer(c):
@@ -375,7 +380,8 @@ def fifo_with_writer(c):
     fd = os.open(c.path("fifo"), os.O_RDWR)  # a writer that never closes
     try:
         os.write(fd, SYSTEM)
-        c.expect_run(b"fifo system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+        c.expect_run(b"fifo system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0,
+                     not_regular(b"fifo"))
     finally:
         os.close(fd)
 
@@ -385,7 +391,8 @@ def socket_name(c):
     try:
         s.bind(c.path("sock"))
         s.listen(1)
-        c.expect_run(b"sock system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+        c.expect_run(b"sock system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0,
+                     not_regular(b"sock"))
     finally:
         s.close()
 
@@ -394,7 +401,8 @@ def terminal_name(c):
     master, slave = os.openpty()
     try:
         name = os.ttyname(slave).encode()
-        c.expect_run(name + b" system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0)
+        c.expect_run(name + b" system\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES, 0,
+                     not_regular(name))
     finally:
         os.close(master)
         os.close(slave)
@@ -403,7 +411,8 @@ def terminal_name(c):
 def devices(c):
     """/dev/null is an empty system; a device that never ends is refused."""
     c.expect_run(b"/dev/null\n", SCREEN + PROMPT + b"\n\n\n\n\nResult\n", 0)
-    c.expect_run(b"/dev/zero /dev/urandom system\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0)
+    c.expect_run(b"/dev/zero /dev/urandom system\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0,
+                 not_regular(b"/dev/zero") + not_regular(b"/dev/urandom"))
 
 
 # --- The file changed or replaced between its two readings -----------------------------------
@@ -569,7 +578,7 @@ def read_faults(c):
             cases += [([b"-q", name], name, 1, offset, b"", b"", 66, cannot_open % name),
                       ([b"-q", name], name, 2, offset, b"", first_two, 74, cannot_read % name),
                       ([], name, 1, offset, name + b" copy\n", SCREEN + PROMPT * 2 + SIXTEEN_LINES,
-                       0, b"")]
+                       0, cannot_open % name)]
     c.write("copy", SYSTEM)
     for threads in THREAD_SETTINGS:
         for args, name, opening, offset, typed, output, status, errors in cases:
@@ -591,8 +600,13 @@ def read_faults(c):
 def binary_garbage(c):
     """High bytes without a line end: one equation whose numbers all fail, a zero pivot."""
     rng = random.Random(10)
-    c.write("garbage", bytes(rng.randrange(0x80, 0x100) for _ in range(100000)))
-    c.expect_run(b"garbage\n", SCREEN + PROMPT + listing([[0.0]], [0.0]) + NO_SOLUTION, 1)
+    garbage = bytes(rng.randrange(0x80, 0x100) for _ in range(100000))
+    c.write("garbage", garbage)
+    # The note shows the first 16 bytes of the word it stopped at, each as \xHH.
+    shown = b"".join(b"\\x%02X" % v for v in garbage[:16])
+    c.expect_run(b"garbage\n", SCREEN + PROMPT + listing([[0.0]], [0.0]) + NO_SOLUTION, 1,
+                 b"gauss: 'garbage' line 1, column 1: reading stopped at '" + shown
+                 + b"', not a number; the rest of the system is zeros\n")
 
 
 def nul_bytes(c):
@@ -602,7 +616,9 @@ def nul_bytes(c):
     rows, rhs = [[2.0, 1.0], [1.0, -1.0]], [3.0, 0.0]
     c.expect_run(b"nul\n", SCREEN + PROMPT + listing(rows, rhs)
                  + listing([[2.0, 1.0], [0.0, -1.5]], [3.0, -1.5]) + listing(rows, [3.0, -1.5])
-                 + check_and_result([3.0, 0.0], [3.0, -1.5], [1.0, 1.0]), 0)
+                 + check_and_result([3.0, 0.0], [3.0, -1.5], [1.0, 1.0]), 0,
+                 b"gauss: 'nul' line 2, column 5: reading stopped at '\\x00', not a number;"
+                 b" the rest of the system is zeros\n")
 
 
 def fifty_megabyte_line(c):
@@ -661,7 +677,9 @@ def unusual_names(c):
     c.expect_run(long_name + b"\n", SCREEN + PROMPT + SIXTEEN_LINES, 0)
     missing = long_dir + b"/" + b"m" * (4000 - len(long_dir) - 1)
     too_long = b"n" * 5000
-    c.expect_run(missing + b" " + too_long + b"\nsystem\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0)
+    c.expect_run(missing + b" " + too_long + b"\nsystem\n", SCREEN + PROMPT * 3 + SIXTEEN_LINES, 0,
+                 b"gauss: cannot open '%s': No such file or directory\n" % missing
+                 + b"gauss: cannot open '%s': File name too long\n" % too_long)
 
 
 # --- Memory limits ---------------------------------------------------------------------------
@@ -722,7 +740,11 @@ def memory_at_the_typed_name(c):
     for threads in THREAD_SETTINGS:
         status, out, err = limited_run(c, 8 * 1024, b"n" * (64 << 20) + b"\nsystem\n", threads)
         expect("output, threads %s" % threads, out, PROMPT + SIXTEEN_LINES)
-        expect("errors", err, b"")
+        # The kept prefix, on one line.
+        kept = err[len(b"gauss: cannot open '"):-len(b"': File name too long\n")]
+        expect("errors, threads %s" % threads,
+               err == b"gauss: cannot open '" + kept + b"': File name too long\n"
+               and kept.strip(b"n") == b"" and len(kept) > 0, True)
         expect("status", status, 0)
 
 

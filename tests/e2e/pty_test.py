@@ -125,11 +125,13 @@ def whole_run(program, directory):
     session.wait_for(PROMPT)
     expect_equal("screen before anything is typed", session.screen, CLEARED + PROMPT)
     session.type(b"nosuch\r")
-    session.wait_for(b"nosuch\r\n" + PROMPT)
+    # The name that does not open gets its line, then the prompt again.
+    wrong = b"nosuch\r\ngauss: cannot open 'nosuch': No such file or directory\r\n" + PROMPT
+    session.wait_for(wrong)
     session.type(b"system\r")
     # The echo of the name and the output after it may come in one piece.
     status = session.read_to_end()
-    echo = b"nosuch\r\n" + PROMPT + b"system\r\n"
+    echo = wrong + b"system\r\n"
     if echo not in session.screen:
         raise Failure("no echo of the name; screen ends %r" % session.screen[-200:])
     start = session.screen.index(echo) + len(echo)

@@ -17,6 +17,7 @@ class Case:
     word: bytes  # the one name typed
     stdout: bytes  # expected whole standard output of the typed run
     status: int  # expected exit status of the typed run
+    stderr: bytes  # expected whole standard error of the typed run: its notes, if any
 
     @property
     def opens(self):
@@ -34,6 +35,15 @@ class Case:
             subprocess.run(["sh", setup], cwd=into, check=True)
 
 
+def notes_of(path):
+    """The case's expected standard error, from its file stderr; nothing where it has none."""
+    try:
+        with open(os.path.join(path, "stderr"), "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
 def one_name_cases():
     """Every case whose standard input holds exactly one word, by name."""
     found = []
@@ -49,5 +59,5 @@ def one_name_cases():
             stdout = f.read()
         with open(os.path.join(path, "status")) as f:
             status = int(f.read())
-        found.append(Case(name, path, words[0], stdout, status))
+        found.append(Case(name, path, words[0], stdout, status, notes_of(path)))
     return found

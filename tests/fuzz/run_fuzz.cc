@@ -121,6 +121,15 @@ bool well_formed(std::string_view output, std::int64_t n, int status) {
 
 }  // namespace
 
+// The one line that says where the reading of the file "sys" stopped.
+bool is_stop_note(const std::string& err) {
+  const std::string head = "gauss: 'sys' line ";
+  const std::string tail = ", not a number; the rest of the system is zeros\n";
+  return err.size() > head.size() + tail.size() && err.compare(0, head.size(), head) == 0 &&
+         err.compare(err.size() - tail.size(), tail.size(), tail) == 0 &&
+         err.find('\n') == err.size() - 1;
+}
+
 // Bytes: the read size, where the failing output stops, then the file; a
 // byte 0xFF 0xFE, where present, starts its second version.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = gauss::driver::run(console, files, unshown, options);
   FUZZ_CHECK(status == gauss::driver::kCompleted || status == gauss::driver::kNoSolution);
   FUZZ_CHECK(well_formed(out.text, n, status));
-  FUZZ_CHECK(err.text.empty());
+  // Standard error holds at most the one note of a reading that stopped early.
+  FUZZ_CHECK(err.text.empty() || is_stop_note(err.text));
 
   // The same run into an output with room for only part of it.
   const std::size_t room = out.text.size() * data[1] / 256;
@@ -158,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(gauss::driver::run(cut_console, again, unshown, options) == gauss::driver::kOutputFailed);
   FUZZ_CHECK(cut.text == out.text.substr(0, room));
   FUZZ_CHECK(cut.late_writes == 0);
-  FUZZ_CHECK(cut_err.text == "gauss: cannot write standard output: No space left on device\n");
+  // The note, where the run came as far as the reading before the output failed.
+  const std::string failed = "gauss: cannot write standard output: No space left on device\n";
+  FUZZ_CHECK(cut_err.text == failed || cut_err.text == err.text + failed);
   return 0;
 }
