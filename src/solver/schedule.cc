@@ -144,13 +144,15 @@ bool Schedule::run(platform::ThreadPool& pool, PanelWork& work,
     const Part part = this->part(k);
     try {
       take(part, work);
+      // A report may throw too (a run the caller stops): the parts waiting
+      // then give up as for a part that failed.
+      complete(part.panel, report);
     } catch (const GivenUp&) {
       return;
     } catch (...) {
       failed_.store(true, std::memory_order_relaxed);
       throw;
     }
-    complete(part.panel, report);
   });
   return stopped_.load(std::memory_order_relaxed) == panel_count_;
 }

@@ -71,8 +71,8 @@ class Schedule {
   // set) is told the pivots applied so far, once per panel, rising: N at
   // the end, or the pivots before the first zero pivot, in the panel that
   // holds it, where one stops the work. Returns whether every pivot was
-  // applied. What a part throws reaches the caller once every thread has
-  // left the job; the parts waiting for it give up. Runs once.
+  // applied. What a part or report throws reaches the caller once every
+  // thread has left the job; the parts waiting for it give up. Runs once.
   bool run(platform::ThreadPool& pool, PanelWork& work,
            const std::function<void(std::int64_t)>& report);
 

@@ -262,6 +262,26 @@ TEST(Schedule, AFailingPartEndsTheRun) {
   }
 }
 
+// A report that throws, as a run its caller stops does, at the first
+// panel or a later one: the run ends with it, without waiting for ever.
+TEST(Schedule, AReportThatThrowsEndsTheRun) {
+  const ScheduleShape shape = shape_of(150, 16, 32);
+  for (const int threads : testing_support::tested_thread_counts()) {
+    for (const std::int64_t at : {std::int64_t{16}, std::int64_t{96}}) {
+      CheckingWork work(shape, threads, -1, 0);
+      platform::ThreadPool pool(threads);
+      Schedule schedule(shape, threads);
+      EXPECT_THROW(schedule.run(pool, work,
+                                [at](std::int64_t done) {
+                                  if (done == at) throw std::runtime_error("stopped");
+                                }),
+                   std::runtime_error)
+          << threads << " threads, stopped at " << at;
+      EXPECT_EQ(work.first_fault(), "");
+    }
+  }
+}
+
 // The parts a panel is cut into: its factoring, its tiles, then ranges of
 // whole groups of the equations below, in order and without gaps.
 TEST(Schedule, PartsCoverEachPanel) {
