@@ -21,7 +21,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -87,20 +86,20 @@ class SigintStops {
 #endif
   }
 
-  std::stop_token token() const { return source_.get_token(); }
+  gauss::StopToken token() const { return source_.get_token(); }
 
  private:
 #if !defined(_WIN32)
   // No callback is ever registered on the source, so a request is a few
   // atomic operations on its state: safe in a handler.
   static void stop(int) {
-    if (std::stop_source* const source = current_.load()) source->request_stop();
+    if (gauss::StopSource* const source = current_.load()) source->request_stop();
   }
-  static inline std::atomic<std::stop_source*> current_{nullptr};
+  static inline std::atomic<gauss::StopSource*> current_{nullptr};
   struct sigaction saved_ = {};
   bool installed_ = false;
 #endif
-  std::stop_source source_;
+  gauss::StopSource source_;
 };
 
 // Runs call(options) without the GIL, stopped by Ctrl-C (SigintStops): a

@@ -23,6 +23,7 @@
 #include "gauss/solve.h"
 #include "gauss/start.h"
 #include "gauss/status.h"
+#include "gauss/stop.h"
 #include "gauss/streams.h"
 #include "gauss/system.h"
 #include "gauss/version.h"

@@ -4,8 +4,9 @@
 #ifndef GAUSS_OPTIONS_H_
 #define GAUSS_OPTIONS_H_
 
-#include <stop_token>
 #include <string>
+
+#include "gauss/stop.h"
 
 namespace gauss {
 
@@ -27,9 +28,9 @@ struct Options {
   std::string kernel = "auto";
   ProgressMode progress = ProgressMode::kAuto;
   // A call stops, throwing gauss::Cancelled (gauss/cancelled.h), once a stop
-  // is requested on this token's source. Copies of the options share it; by
-  // default it never stops.
-  std::stop_token stop;
+  // is requested on the StopSource (gauss/stop.h) this token came from.
+  // Copies of the options share it; by default it never stops.
+  StopToken stop;
 };
 
 }  // namespace gauss

@@ -71,7 +71,7 @@ TEST(ReportsCancel, AStopFromAnotherThreadEndsTheListingSoon) {
 
 TEST(ReportsCancel, AStopAskedForBeforeTheCallWritesNothing) {
   const System system = big_system();
-  std::stop_source source;
+  StopSource source;
   source.request_stop();
   for (const auto print : {print_listing, print_check, print_result}) {
     for (const int threads : {1, testing_support::many_threads()}) {

@@ -9,6 +9,7 @@
 
 #include "gauss/cancelled.h"
 #include "gauss/solve.h"
+#include "gauss/stop.h"
 #include "support/solver_settings.h"
 #include "support/stopper.h"
 
@@ -64,10 +65,28 @@ TEST(SolveCancel, AStopFromAnotherThreadEndsTheWorkSoon) {
   }
 }
 
+TEST(Stop, TokensShareTheirSourcesRequestAndADefaultOneNeverStops) {
+  const StopToken never;
+  EXPECT_FALSE(never.stop_possible());
+  EXPECT_FALSE(never.stop_requested());
+  StopSource source;
+  const StopToken token = source.get_token();
+  const StopToken copy = token;
+  EXPECT_TRUE(token.stop_possible());
+  EXPECT_FALSE(copy.stop_requested());
+  EXPECT_TRUE(source.request_stop()) << "the first request makes it";
+  EXPECT_FALSE(source.request_stop()) << "a second one finds it made";
+  EXPECT_TRUE(source.stop_requested());
+  EXPECT_TRUE(token.stop_requested());
+  EXPECT_TRUE(copy.stop_requested());
+  EXPECT_TRUE(source.get_token().stop_requested()) << "a token taken after the request";
+  EXPECT_FALSE(StopSource().get_token().stop_requested()) << "another source's";
+}
+
 TEST(SolveCancel, AStopAskedForBeforeTheCallStopsItAtOnce) {
   const std::vector<float> a = coefficients(kN);
   const std::vector<float> b(static_cast<std::size_t>(2 * kN), 1.0f);
-  std::stop_source source;
+  StopSource source;
   source.request_stop();
   for (const Call& call : calls(a, b)) {
     for (const int threads : {1, testing_support::many_threads()}) {
@@ -95,7 +114,7 @@ TEST(SolveCancel, AfterAStopTheNextCallSolvesAsEver) {
       options.stop = stopper.token();
       EXPECT_THROW(solve(System(kN, big, big_b), options), Cancelled) << threads << " threads";
     }
-    std::stop_source unused;  // a token that can stop, never asked to
+    StopSource unused;  // a token that can stop, never asked to
     options.stop = unused.get_token();
     EXPECT_EQ(solve(System(n, a, b), options).x, x) << threads << " threads";
   }

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "gauss/options.h"
+#include "gauss/stop.h"
 #include "platform/byte_source.h"
 
 namespace gauss::platform {
@@ -36,7 +36,7 @@ class Progress {
   // From here on begin() and advance() throw gauss::Cancelled once a stop
   // is requested on stop: they are the points between a phase's steps
   // where its work can end.
-  void stop_on(std::stop_token stop) { stop_ = std::move(stop); }
+  void stop_on(StopToken stop) { stop_ = std::move(stop); }
 
   // A phase of the run begins: its name and its amount of work in any unit
   // (0 where it is not known: the name shows alone).
@@ -52,7 +52,7 @@ class Progress {
   void show(double now);
   void check_stop() const;
 
-  std::stop_token stop_;
+  StopToken stop_;
   std::unique_ptr<ByteSink> line_;
   Clock clock_;
   double start_ = -1;  // when the first phase began

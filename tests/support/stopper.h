@@ -7,9 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <stop_token>
 #include <thread>
 
+#include "gauss/stop.h"
 #include "support/bounded_wait.h"
 
 namespace gauss::testing_support {
@@ -30,7 +30,7 @@ class Stopper {
   Stopper(const Stopper&) = delete;
   Stopper& operator=(const Stopper&) = delete;
 
-  std::stop_token token() const { return source_.get_token(); }
+  StopToken token() const { return source_.get_token(); }
 
   // Seconds from the stop asked for to now, once the call has returned.
   double seconds_since_asked() {
@@ -44,7 +44,7 @@ class Stopper {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::stop_source source_;
+  StopSource source_;
   std::atomic<bool> done_{false};
   Clock::time_point asked_;
   std::thread thread_;
