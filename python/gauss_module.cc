@@ -351,8 +351,18 @@ py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
   return py::make_tuple(x, -1);
 }
 
-// (kReadDone, a, b), (kReadUnreadable, words) or (kReadTooMany, equations);
-// MemoryError where the system does not fit.
+// What a reading noticed, for the package's warnings: (stop, too many
+// equations), stop None or (line, column, the bytes found there).
+py::tuple notes_of(const gauss::ReadNotes& notes) {
+  py::object stop = py::none();
+  if (notes.stop) {
+    stop = py::make_tuple(notes.stop->line, notes.stop->column, py::bytes(notes.stop->found));
+  }
+  return py::make_tuple(stop, notes.too_many_equations);
+}
+
+// (kReadDone, a, b, notes), (kReadUnreadable, words) or (kReadTooMany,
+// equations); MemoryError where the system does not fit.
 py::tuple read_system(const std::string& name, int threads) {
   gauss::FileRead file = interruptible(
       options_of(threads), [&](const gauss::Options& o) { return gauss::read_file(name, o); });
@@ -376,21 +386,11 @@ py::tuple read_system(const std::string& name, int threads) {
     std::memcpy(a.mutable_data(i, 0), row.data(), row.size() * sizeof(float));
     b.mutable_at(i) = file.system.b(i);
   }
-  return py::make_tuple(kReadDone, a, b);
+  return py::make_tuple(kReadDone, a, b, notes_of(file.notes));
 }
 
-// Whether a run that ended with kNoMemory met the program's own limit (more
-// than kMaxEquations, a result like any other) rather than a real shortage.
-bool beyond_the_limit(const std::string& name) {
-  gauss::Options one;
-  one.threads = 1;
-  const gauss::FileRead file = gauss::read_file(name, one);
-  return file.status == gauss::ReadStatus::kNotEnoughMemory &&
-         file.equations > gauss::kMaxEquations;
-}
-
-// The run of the named file: (status, output, error line). output is the
-// bytes where file is None, else None, every byte written to file.
+// The run of the named file: (status, output, error lines, notes). output
+// is the bytes where file is None, else None, every byte written to file.
 py::tuple run_file(const std::string& name, int threads, const py::object& file) {
   const gauss::Options options = options_of(threads);
   gauss::Start start;
@@ -404,12 +404,10 @@ py::tuple run_file(const std::string& name, int threads, const py::object& file)
     out = &streamed.emplace(file);
   }
   ErrorLine err;
-  bool limit = false;
+  gauss::ReadNotes notes;
   const int status = interruptible(options, [&](const gauss::Options& o) {
     NoInput in;
-    const int ended = gauss::run(start, in, *out, &err, o);
-    if (ended == gauss::kNoMemory) limit = beyond_the_limit(name);
-    return ended;
+    return gauss::run(start, in, *out, &err, o, nullptr, &notes);
   });
   if (status == gauss::kOutputFailed) {
     if (streamed && streamed->error()) throw std::move(*streamed->error());
@@ -417,8 +415,12 @@ py::tuple run_file(const std::string& name, int threads, const py::object& file)
       raise_memory_error("not enough memory for the run's output");
     }
   }
-  if (status == gauss::kNoMemory && !limit) raise_memory_error("not enough memory for the run");
-  return py::make_tuple(status, kept ? kept->take() : py::none(), py::bytes(err.text));
+  // More than kMaxEquations is the program's own limit, a result like any other.
+  if (status == gauss::kNoMemory && !notes.too_many_equations) {
+    raise_memory_error("not enough memory for the run");
+  }
+  return py::make_tuple(status, kept ? kept->take() : py::none(), py::bytes(err.text),
+                        notes_of(notes));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gauss/start.h"
 #include "gauss/status.h"
 #include "gauss/streams.h"
+#include "gauss/system.h"
 
 namespace gauss {
 
@@ -26,9 +27,11 @@ namespace gauss {
 int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {},
         ByteSink* progress = nullptr);
 
-// The same begun as start says.
+// The same begun as start says. Where notes is given, it gets what the
+// reading of the file noticed, as read_file's notes (each also one line on
+// err); none where the run ends before a file is read.
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
-        const Options& options = {}, ByteSink* progress = nullptr);
+        const Options& options = {}, ByteSink* progress = nullptr, ReadNotes* notes = nullptr);
 
 // Sets the process up as the program has it, for a program's main to call
 // first, before any file opens or thread starts: a closed standard stream

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -59,6 +60,25 @@ enum class ReadStatus {
   kNotEnoughMemory,
 };
 
+// What a reading of a system file noticed that the system read does not
+// show: a file that is not what its writer may think. None on a clean file.
+struct ReadNotes {
+  // A character that cannot begin a number, met before the system's last
+  // entry: the entries from there on keep their zeros. Its line and column
+  // (both from 1; a carriage return takes no column) and the text from it
+  // to the next white space, at most 16 bytes of it.
+  struct Stop {
+    std::int64_t line;
+    std::int64_t column;
+    std::string found;
+  };
+  std::optional<Stop> stop;
+  // More than kMaxEquations equations: no system is read.
+  bool too_many_equations = false;
+
+  bool any() const { return stop.has_value() || too_many_equations; }
+};
+
 struct FileRead {
   ReadStatus status;
   std::int64_t equations;  // N, as counted; 0 where kUnreadable
@@ -66,6 +86,8 @@ struct FileRead {
   // Where kUnreadable, why, in the host's words where it has them ("No
   // such file or directory").
   std::string failure = {};
+  // Where kRead or kNotEnoughMemory, what the reading noticed.
+  ReadNotes notes = {};
 };
 
 // The system file at path, with the program's rules: in DOS text mode

@@ -11,6 +11,7 @@ import errno
 import operator
 import os
 import stat
+import warnings
 from typing import IO, Any, Optional, Tuple, Union, overload
 
 import numpy
@@ -23,8 +24,8 @@ __version__: str = _gauss.__version__
 MAX_EQUATIONS: int = _gauss.MAX_EQUATIONS
 MAX_THREADS: int = _gauss.MAX_THREADS
 
-__all__ = ["MAX_EQUATIONS", "MAX_THREADS", "Status", "ZeroPivotError", "__version__", "read",
-           "run", "solve"]
+__all__ = ["InputWarning", "MAX_EQUATIONS", "MAX_THREADS", "ReadingStoppedWarning", "Status",
+           "TooManyEquationsWarning", "ZeroPivotError", "__version__", "read", "run", "solve"]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 FloatArray = numpy.ndarray[Any, numpy.dtype[numpy.float32]]
@@ -54,6 +55,46 @@ class ZeroPivotError(ArithmeticError, numpy.linalg.LinAlgError):
         super().__init__(f"zero pivot at step {step}: the system has no solution that "
                          "elimination without pivoting finds")
         self.step = step
+
+
+class InputWarning(UserWarning):
+    """A system file that is not what its writer may think; the result is the program's all
+    the same. path is the file's path, as given."""
+
+    def __init__(self, message: str, path: Path) -> None:
+        super().__init__(message)
+        self.path = path
+
+
+class ReadingStoppedWarning(InputWarning):
+    """Reading stopped, before the system's last entry, at text that cannot begin a number, so
+    the rest of the system is zeros. line and column count from 1 (a carriage return takes no
+    column); found is the text from there to the next white space, at most 16 bytes."""
+
+    def __init__(self, path: Path, line: int, column: int, found: bytes) -> None:
+        super().__init__(f"{os.fsdecode(path)!r} line {line}, column {column}: reading stopped "
+                         f"at {found!r}, not a number; the rest of the system is zeros", path)
+        self.line = line
+        self.column = column
+        self.found = found
+
+
+class TooManyEquationsWarning(InputWarning):
+    """The file holds more than MAX_EQUATIONS equations: the run gives the program's memory
+    message."""
+
+    def __init__(self, path: Path) -> None:
+        super().__init__(f"{os.fsdecode(path)!r} has more equations than the {MAX_EQUATIONS} a "
+                         "system holds", path)
+
+
+def _warn(path: Path, notes: Tuple[Any, bool]) -> None:
+    """One warning per note of the library's reading, pointing at the caller's call."""
+    stop, too_many = notes
+    if too_many:
+        warnings.warn(TooManyEquationsWarning(path), stacklevel=3)
+    if stop is not None:
+        warnings.warn(ReadingStoppedWarning(path, *stop), stacklevel=3)
 
 
 def _threads(threads: Optional[int]) -> int:
@@ -150,6 +191,8 @@ def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatAr
     rules; a number that cannot be read stops the reading and leaves the rest zero.
     solve(*read(path)) is the program's solution.
 
+    Warns ReadingStoppedWarning (an InputWarning) where the reading stopped early.
+
     Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ... with the
     host's errno) where path is not a readable regular file; ValueError, as solve does, for
     more than MAX_EQUATIONS equations; MemoryError where the system does not fit in memory.
@@ -159,6 +202,7 @@ def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatAr
         raise _unreadable(path, f"cannot open {os.fsdecode(path)!r}: {found[0]}")
     if outcome == _gauss.READ_TOO_MANY:
         raise _too_many(path, found[0])
+    _warn(path, found[2])
     return found[0], found[1]
 
 
@@ -185,6 +229,10 @@ def run(path: Path, threads: Optional[int] = None, *,
     more than MAX_EQUATIONS equations. For the status with the bytes in memory, pass an
     io.BytesIO.
 
+    Warns, one InputWarning each, what the program's standard error notes about the file:
+    ReadingStoppedWarning where the reading stopped early, TooManyEquationsWarning for more
+    than MAX_EQUATIONS equations.
+
     Raises OSError (as read does) where path is not a readable regular file, and where
     reading it fails later; what output's write raises (the run stops there); MemoryError
     where memory runs out, the output held in memory included. What was written stays.
@@ -192,14 +240,17 @@ def run(path: Path, threads: Optional[int] = None, *,
     name = _name(path)
     count = _threads(threads)
     if output is None:
-        status, out, error = _gauss.run(name, count, None)
+        status, out, error, notes = _gauss.run(name, count, None)
     elif hasattr(output, "write"):
-        status, out, error = _gauss.run(name, count, output)
+        status, out, error, notes = _gauss.run(name, count, output)
     else:
         with open(output, "wb") as file:
-            status, out, error = _gauss.run(name, count, file)
+            status, out, error, notes = _gauss.run(name, count, file)
+    # The last line says why; a note of the reading may come before it.
+    why = os.fsdecode(error.rstrip(b"\n").rpartition(b"\n")[2])
     if status == Status.CANNOT_OPEN:
-        raise _unreadable(path, os.fsdecode(error.rstrip(b"\n")))
+        raise _unreadable(path, why)
     if status == Status.READ_FAILED:
-        raise OSError(os.fsdecode(error.rstrip(b"\n")))
+        raise OSError(why)
+    _warn(path, notes)
     return out if output is None else Status(status)

@@ -27,10 +27,10 @@ class Borrowed : public ByteSink {
 
 // The run on the host's files; every byte goes out before it returns.
 int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
-           platform::Progress& progress, const Options& options) {
+           platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr) {
   platform::Console console(&in, &out, err);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-  return driver::run(console, *files, progress, options, start);
+  return driver::run(console, *files, progress, options, start, notes);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, By
 }
 
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
-        ByteSink* progress) {
+        ByteSink* progress, ReadNotes* notes) {
   const platform::DefinedFloatMode mode;
   driver::settle(options);  // options no run can have stop it before its first byte
   try {
@@ -49,7 +49,7 @@ int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const 
                                                        platform::steady_seconds)
                                   : platform::Progress();
     line.stop_on(options.stop);
-    return run_on(start, in, out, err, line, options);
+    return run_on(start, in, out, err, line, options, notes);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
     return kNoMemory;

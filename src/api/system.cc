@@ -12,10 +12,12 @@
 #include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
+#include "store/system_file.h"
 
 namespace gauss {
 
 static_assert(kMaxEquations == store::kMaxEquations);
+static_assert(store::kStopTextMax == 16, "as ReadNotes::Stop says");
 
 namespace {
 
@@ -104,9 +106,11 @@ FileRead read_file(const std::string& path, const Options& options) {
   driver::Loading loading = driver::load_file(*files, path, pool, unshown);
   switch (loading.status) {
     case driver::Loading::Status::kLoaded:
-      return {ReadStatus::kRead, loading.equations, Internal::wrap(std::move(loading.system))};
+      return {ReadStatus::kRead, loading.equations, Internal::wrap(std::move(loading.system)), {},
+              std::move(loading.notes)};
     case driver::Loading::Status::kNoStore:
-      return {ReadStatus::kNotEnoughMemory, loading.equations, System()};
+      return {ReadStatus::kNotEnoughMemory, loading.equations, System(), {},
+              std::move(loading.notes)};
     case driver::Loading::Status::kUnreadable:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,6 +110,51 @@ TEST(System, ReadFromAFileAsTheProgramReadsIt) {
       EXPECT_EQ(r.equations, c.equations) << what;
       EXPECT_EQ(rows(r.system), c.a) << what;
       EXPECT_EQ(rhs(r.system), c.b) << what;
+    }
+  }
+}
+
+// What the reading noticed, worked out by hand: none on a clean file.
+TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
+  using Stop = gauss::ReadNotes::Stop;
+  std::string lines;
+  for (int i = 0; i < gauss::kMaxEquations + 1; ++i) lines += "1\n";
+  // 1000 equations of 1001 numbers "1" (2 MB, read in parts), a letter in
+  // place of line 800's fourth: column 7, after "1 1 1 ".
+  std::string big;
+  for (int i = 1; i <= 1000; ++i) {
+    std::string line;
+    for (int j = 0; j <= 1000; ++j) line += j == 0 ? "1" : " 1";
+    if (i == 800) line.replace(6, 1, "z?");
+    big += line + "\n";
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<Stop> stop;
+    bool too_many;
+  } cases[] = {
+      {"clean", "2 1 3\r\n1 -1 0\r\n", std::nullopt, false},
+      {"empty", "", std::nullopt, false},
+      {"a letter", "1 2 3\n4 x 6\n", Stop{2, 3, "x"}, false},
+      {"a word after a carriage return", "1 2 3\r\n\r\n4\r#b! 6\n", Stop{3, 2, "#b!"}, false},
+      {"a letter after the last entry", "1 2 3\n4 5 6 x\n", std::nullopt, false},
+      {"a sign and a point that form no number", "- 2 3\n4 . 6\n", std::nullopt, false},
+      {"a letter late in a long file", big, Stop{800, 7, "z?"}, false},
+      {"too many equations", lines, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const TempFile file(c.bytes);
+    for (const gauss::Options& options : testing_support::options_sweep()) {
+      const gauss::FileRead r = gauss::read_file(file.path(), options);
+      const std::string what = std::string(c.name) + ", " + testing_support::label(options);
+      EXPECT_EQ(r.notes.too_many_equations, c.too_many) << what;
+      EXPECT_EQ(r.notes.any(), c.too_many || c.stop) << what;
+      ASSERT_EQ(r.notes.stop.has_value(), c.stop.has_value()) << what;
+      if (!c.stop) continue;
+      EXPECT_EQ(r.notes.stop->line, c.stop->line) << what;
+      EXPECT_EQ(r.notes.stop->column, c.stop->column) << what;
+      EXPECT_EQ(r.notes.stop->found, c.stop->found) << what;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "store/split_reading.h"
+#include "store/system_file.h"
 
 namespace gauss::driver {
 
@@ -36,7 +37,10 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
     pool.stop_workers();
     system = store::allocate_system(equations);
   }
-  if (!system) return {Loading::Status::kNoStore, equations, nullptr, {}, {}};
+  if (!system) {
+    return {Loading::Status::kNoStore, equations, nullptr, {}, {},
+            {.too_many_equations = equations > store::kMaxEquations}};
+  }
   // A rewind that fails fails the reading too.
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));
@@ -44,14 +48,17 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   if (!store::read_system(*file, *system, pool, progress, store::kReadChunk, &stuck)) {
     return unreadable();
   }
-  std::optional<store::ReadingStop> stop;
+  gauss::ReadNotes notes;
   if (stuck) {
     // Found again one byte at a time, which only such a file pays for.
-    stop = store::find_stop(file->source(), equations * (equations + 1));
+    if (std::optional<store::ReadingStop> stop =
+            store::find_stop(file->source(), equations * (equations + 1))) {
+      notes.stop = {stop->line, stop->column, std::move(stop->found)};
+    }
     file->rewind();
   }
   return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {},
-          std::move(stop)};
+          std::move(notes)};
 }
 
 }  // namespace gauss::driver

@@ -6,15 +6,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "gauss/system.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
 #include "platform/text_file.h"
 #include "platform/thread_pool.h"
 #include "store/system.h"
-#include "store/system_file.h"
 
 namespace gauss::driver {
 
@@ -31,9 +30,8 @@ struct Loading {
   std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open
   store::System system;                      // where kLoaded
   std::string failure;  // where kUnreadable: why, for a message
-  // Where kLoaded and a character that cannot begin a number ended the
-  // reading before the last entry: where, and what it was.
-  std::optional<store::ReadingStop> stop = std::nullopt;
+  // Where kLoaded or kNoStore: what the reading noticed.
+  gauss::ReadNotes notes = {};
 };
 
 // The file's bytes, for the progress of a pass over it (0 where unknown).

@@ -42,6 +42,7 @@ struct Loaded {
   std::string name;  // typed; the second reading opens it again
   std::unique_ptr<platform::TextFile> file;
   store::System system;
+  gauss::ReadNotes notes = {};
 };
 
 void write_no_memory(platform::Console& console, std::int64_t equations) {
@@ -77,23 +78,25 @@ void write_note(platform::Console& console, platform::Progress& progress, const 
 // Where a loading ended with the store made or without it.
 Loaded finish_loading(platform::Console& console, platform::Progress& progress, std::string name,
                       Loading&& loading) {
-  if (loading.status == Loading::Status::kNoStore) {
-    if (loading.equations > store::kMaxEquations) {
-      write_note(console, progress,
-                 quoted(name) + " has " + std::to_string(loading.equations) +
-                     " equations; a system holds at most " +
-                     std::to_string(store::kMaxEquations));
-    }
-    write_no_memory(console, loading.equations);
-    return {kNoMemory, {}, nullptr, {}};
-  }
-  if (const std::optional<store::ReadingStop>& stop = loading.stop) {
+  const gauss::ReadNotes& notes = loading.notes;
+  if (notes.too_many_equations) {
     write_note(console, progress,
-               quoted(name) + " line " + std::to_string(stop->line) + ", column " +
-                   std::to_string(stop->column) + ": reading stopped at " + shown_text(stop->found) +
+               quoted(name) + " has " + std::to_string(loading.equations) +
+                   " equations; a system holds at most " + std::to_string(store::kMaxEquations));
+  }
+  if (notes.stop) {
+    write_note(console, progress,
+               quoted(name) + " line " + std::to_string(notes.stop->line) + ", column " +
+                   std::to_string(notes.stop->column) + ": reading stopped at " +
+                   shown_text(notes.stop->found) +
                    ", not a number; the rest of the system is zeros");
   }
-  return {kCompleted, std::move(name), std::move(loading.file), std::move(loading.system)};
+  if (loading.status == Loading::Status::kNoStore) {
+    write_no_memory(console, loading.equations);
+    return {kNoMemory, {}, nullptr, {}, std::move(loading.notes)};
+  }
+  return {kCompleted, std::move(name), std::move(loading.file), std::move(loading.system),
+          std::move(loading.notes)};
 }
 
 void write_cannot_open(platform::Console& console, const std::string& name,
@@ -146,12 +149,14 @@ Loaded load_named(platform::Console& console, platform::FileSystem& files,
 // buffered.
 int run_phases(platform::Console& console, platform::FileSystem& files,
                platform::ThreadPool& pool, solver::BlockKernel kernel,
-               platform::Progress& progress, const gauss::Start& start) {
+               platform::Progress& progress, const gauss::Start& start,
+               gauss::ReadNotes* notes) {
   Loaded loaded = [&] {
     if (start.file) return load_named(console, files, pool, progress, *start.file, start.dialogue);
     if (start.dialogue) cls(console);
     return load_typed(console, files, pool, progress, start.dialogue);
   }();
+  if (notes) *notes = loaded.notes;
   if (loaded.status != kCompleted) return loaded.status;
   store::System& system = loaded.system;
   const std::int64_t n = system.n();
@@ -212,7 +217,7 @@ void write_output_failure(platform::Console& console, const platform::WriteFailu
 }  // namespace
 
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
-        const gauss::Options& options, const gauss::Start& start) {
+        const gauss::Options& options, const gauss::Start& start, gauss::ReadNotes* notes) {
   const Settings settings = settle(options);
   int status;
   try {
@@ -224,7 +229,7 @@ int run(platform::Console& console, platform::FileSystem& files, platform::Progr
       }
       platform::ThreadPool pool(settings.threads);
       status = run_phases(console, with_input ? *with_input : files, pool, settings.kernel,
-                          progress, start);
+                          progress, start, notes);
     } catch (const std::bad_alloc&) {
       // Whatever ran short, what was written before it still goes out.
       status = kNoMemory;

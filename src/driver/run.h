@@ -6,6 +6,7 @@
 #include "gauss/options.h"
 #include "gauss/start.h"
 #include "gauss/status.h"
+#include "gauss/system.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/progress.h"
@@ -32,9 +33,12 @@ using gauss::kReadFailed;
 // second reading ends it with kReadFailed and a line on standard error. Throws std::invalid_argument, before
 // anything is written, where the options name no threads or kernel it has.
 // start says how it begins: with a file named or typed, with the dialogue
-// or without; the file named "-" is the console's input.
+// or without; the file named "-" is the console's input. Where notes is
+// given, it gets what the reading of the file noticed (each also a line on
+// standard error), once the file is read.
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
-        const gauss::Options& options, const gauss::Start& start = {});
+        const gauss::Options& options, const gauss::Start& start = {},
+        gauss::ReadNotes* notes = nullptr);
 
 }  // namespace gauss::driver
 

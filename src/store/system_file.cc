@@ -66,27 +66,32 @@ namespace {
 
 // A source handed out one byte a read, keeping the place of the last one:
 // a text file over it holds at most one character, the one its scanner
-// looks at.
+// looks at. The source itself is read a block at a time, not a byte a call.
 class PlaceKeeping : public platform::ByteSource {
  public:
   explicit PlaceKeeping(platform::ByteSource& source) : source_(source) {}
 
   long read(unsigned char* buf, std::size_t n) override {
     if (n == 0) return 0;
-    const long got = source_.read(buf, 1);
-    if (got == 1) {
-      if (buf[0] == '\n') {
-        ++line_;
-        column_ = 0;
-      } else if (buf[0] != '\r') {
-        ++column_;
-      }
+    if (next_ == end_) {
+      const long got = source_.read(block_, sizeof block_);
+      if (got <= 0) return got;
+      next_ = 0;
+      end_ = static_cast<std::size_t>(got);
     }
-    return got;
+    buf[0] = block_[next_++];
+    if (buf[0] == '\n') {
+      ++line_;
+      column_ = 0;
+    } else if (buf[0] != '\r') {
+      ++column_;
+    }
+    return 1;
   }
   bool rewind() override {
     line_ = 1;
     column_ = 0;
+    next_ = end_ = 0;
     return source_.rewind();
   }
 
@@ -95,6 +100,9 @@ class PlaceKeeping : public platform::ByteSource {
 
  private:
   platform::ByteSource& source_;
+  unsigned char block_[64 << 10];
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
   std::int64_t line_ = 1;
   std::int64_t column_ = 0;
 };
