@@ -48,7 +48,7 @@ TEST(RunCancel, AStopFromAnotherThreadEndsTheReadingSoon) {
     testing_support::Stopper stopper;
     options.stop = stopper.token();
     EXPECT_THROW(read_file(system_file(), options), Cancelled) << threads << " threads";
-    EXPECT_LT(stopper.seconds_since_asked(), testing_support::kStopSeconds) << threads << " threads";
+    EXPECT_LT(stopper.seconds_since_asked(), testing_support::stop_seconds()) << threads << " threads";
   }
 }
 
@@ -77,7 +77,7 @@ TEST(RunCancel, AStopFromAnotherThreadEndsTheRunSoonInEachPhase) {
       options.stop = stopper.token();
       EXPECT_THROW(run(start, in, out, &err, options), Cancelled)
           << stop.phase << ", " << threads << " threads";
-      EXPECT_LT(stopper.seconds_since_asked(), testing_support::kStopSeconds)
+      EXPECT_LT(stopper.seconds_since_asked(), testing_support::stop_seconds())
           << stop.phase << ", " << threads << " threads";
       EXPECT_EQ(out.text, listing.text.substr(0, out.text.size())) << stop.phase;
       EXPECT_EQ(err.bytes.load(), 0u) << stop.phase;

@@ -59,7 +59,7 @@ TEST(SolveCancel, AStopFromAnotherThreadEndsTheWorkSoon) {
       testing_support::Stopper stopper;
       options.stop = stopper.token();
       EXPECT_THROW(call.run(options), Cancelled) << call.name << ", " << threads << " threads";
-      EXPECT_LT(stopper.seconds_since_asked(), testing_support::kStopSeconds)
+      EXPECT_LT(stopper.seconds_since_asked(), testing_support::stop_seconds())
           << call.name << ", " << threads << " threads";
     }
   }

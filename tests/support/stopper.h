@@ -11,6 +11,7 @@
 
 #include "gauss/stop.h"
 #include "support/bounded_wait.h"
+#include "support/environment.h"
 
 namespace gauss::testing_support {
 
@@ -52,8 +53,10 @@ class Stopper {
 
 // A stopped call ends within this, also on a slow or busy machine: a
 // fraction of a second is the aim, the end of the work without the stop
-// would be seconds later.
-inline constexpr double kStopSeconds = 2.0;
+// would be seconds later. Under an emulator, where one panel of the
+// elimination alone takes seconds and the whole work minutes, the bound
+// grows with them.
+inline double stop_seconds() { return emulated() ? 30.0 : 2.0; }
 
 }  // namespace gauss::testing_support
 
