@@ -63,7 +63,7 @@ TEST(ReportsCancel, AStopFromAnotherThreadEndsTheListingSoon) {
     testing_support::Stopper stopper([&] { return out.bytes.load() > 0; });
     options.stop = stopper.token();
     EXPECT_THROW(print_listing(out, system, options), Cancelled) << threads << " threads";
-    EXPECT_LT(stopper.seconds_since_asked(), testing_support::kStopSeconds) << threads << " threads";
+    EXPECT_LT(stopper.seconds_since_asked(), testing_support::stop_seconds()) << threads << " threads";
     EXPECT_GT(out.bytes.load(), 0u);
     EXPECT_EQ(out.text, start.substr(0, out.text.size())) << threads << " threads";
   }

@@ -39,7 +39,7 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   }
   if (!system) {
     return {Loading::Status::kNoStore, equations, nullptr, {}, {},
-            {.too_many_equations = equations > store::kMaxEquations}};
+            {.stop = {}, .too_many_equations = equations > store::kMaxEquations}};
   }
   // A rewind that fails fails the reading too.
   file->rewind();
