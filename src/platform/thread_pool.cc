@@ -1,5 +1,7 @@
 #include "platform/thread_pool.h"
 
+#include "platform/allocator.h"
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -19,13 +21,34 @@ ThreadPool::ThreadPool(int threads) : threads_(threads) {}
 ThreadPool::~ThreadPool() { stop_workers(); }
 
 void ThreadPool::stop_workers() {
+  end_workers();
+  threads_ = 1;
+}
+
+void ThreadPool::end_workers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   workers_.clear();  // each joins its thread
-  threads_ = 1;
+  stopping_ = false;
+  started_ = false;
+}
+
+void ThreadPool::start_workers() {
+  started_ = true;
+  // Where the host has no more threads to give (a memory limit, say), the
+  // workers made so far take the parts: fewer hands, the same results.
+  try {
+    workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+    for (int t = 1; t < threads_; ++t) {
+      workers_.push_back(std::make_unique<WorkerThread>([this] { work(); }));
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  joined_at_end_ = address_space_limited();
 }
 
 void ThreadPool::run(std::int64_t parts, const Part& part) {
@@ -34,19 +57,7 @@ void ThreadPool::run(std::int64_t parts, const Part& part) {
     for (std::int64_t k = 0; k < parts; ++k) part(k);
     return;
   }
-  if (!started_) {
-    started_ = true;
-    // Where the host has no more threads to give (a memory limit, say), the
-    // workers made so far take the parts: fewer hands, the same results.
-    try {
-      workers_.reserve(static_cast<std::size_t>(threads_ - 1));
-      for (int t = 1; t < threads_; ++t) {
-        workers_.push_back(std::make_unique<WorkerThread>([this] { work(); }));
-      }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-  }
+  if (!started_) start_workers();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     part_ = &part;
@@ -60,11 +71,16 @@ void ThreadPool::run(std::int64_t parts, const Part& part) {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return finished_ == parts && joined_ == 0; });
   part_ = nullptr;
-  if (failure_) {
-    const std::exception_ptr failure = std::exchange(failure_, nullptr);
-    lock.unlock();
-    std::rethrow_exception(failure);
+  const std::exception_ptr failure = std::exchange(failure_, nullptr);
+  lock.unlock();
+  if (joined_at_end_) {
+    end_workers();
+    // What the workers' own blocks left free at the top of the heap goes
+    // back too, so that what the run makes next finds the room it would
+    // find on one thread.
+    give_back_free_heap();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Takes parts of a job until none is left. A part that throws leaves the

@@ -2,7 +2,11 @@
 // caller and size() - 1 workers take parts of one job at a time. Which
 // thread takes which part never matters: every part writes its own data.
 // Between jobs a worker waits briefly awake before it sleeps, since the
-// jobs of one phase follow each other within microseconds.
+// jobs of one phase follow each other within microseconds. Under a limit
+// on address space the workers end with each job instead, so that their
+// stacks are held only while a job runs: whatever the run makes between
+// jobs finds the room a run on one thread would find, and a job whose
+// buffers took the room runs on the threads that still fit.
 #ifndef GAUSS_PLATFORM_THREAD_POOL_H_
 #define GAUSS_PLATFORM_THREAD_POOL_H_
 
@@ -29,9 +33,10 @@ class ThreadPool {
   static constexpr int kMaxThreads = gauss::kMaxThreads;
 
   // threads counts the caller: ThreadPool(1) starts no worker. The workers
-  // start with the first job of more than one part, so a run that never
-  // splits its work never starts a thread; where the host cannot start as
-  // many as asked, those it could take the parts.
+  // start with the first job of more than one part (under an address-space
+  // limit, with each such job), so a run that never splits its work never
+  // starts a thread; where the host cannot start as many as asked, those it
+  // could take the parts.
   // Precondition: 1 <= threads <= kMaxThreads.
   explicit ThreadPool(int threads);
   ~ThreadPool();
@@ -61,9 +66,12 @@ class ThreadPool {
 
   void work();
   void take_parts(const Part& part, std::int64_t parts);
+  void start_workers();
+  void end_workers();
 
   int threads_;
   bool started_ = false;  // the workers have been made (as many as could be)
+  bool joined_at_end_ = false;  // the workers end with each job
   std::vector<std::unique_ptr<WorkerThread>> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -1,12 +1,12 @@
 #include "report/row_printer.h"
 
 #include <algorithm>
-#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "platform/allocator.h"
 #include "platform/ordered_work.h"
-#include "platform/room.h"
 
 namespace gauss::report {
 
@@ -23,12 +23,45 @@ constexpr std::size_t kMaxRoom = std::size_t{64} << 20;
 
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
-// One group's text, in room left uninitialised: the pages a group never
-// writes are never touched, so memory follows the text, not the room.
-struct Group {
-  std::unique_ptr<char[]> text;
-  std::size_t length = 0;
+// The room of a report's groups, one mapping for all its slots, left
+// untouched until written: memory follows the text, not the room.
+struct Held {
+  platform::MappedBlock block;
+  std::int64_t rows_per_group = 0;
+  std::size_t group_room = 0;
+  int slots = 0;
+  char* slot(int s) const { return block.data() + static_cast<std::size_t>(s) * group_room; }
 };
+
+// Room for the groups of `rows` rows on `threads` threads: enough groups to
+// keep every thread busy, within the limits on room. Where memory is short,
+// fewer groups, keeping half of what fit for what the run needs next (a
+// worker's stack, a sink's own memory), then smaller groups down to a
+// single row: the same text. No slots where not even one row fits.
+Held hold(std::int64_t rows, std::size_t row_room, int threads) {
+  const std::int64_t most = std::max<std::int64_t>(1, kMaxGroupRoom / row_room);
+  const std::int64_t least =
+      std::min(most, ceil_div(kMinGroupRoom, static_cast<std::int64_t>(row_room)));
+  Held held;
+  held.rows_per_group = std::clamp(ceil_div(rows, 4 * std::int64_t{threads}), least, most);
+  for (;;) {
+    held.group_room = static_cast<std::size_t>(held.rows_per_group) * row_room;
+    const int wanted = static_cast<int>(std::min<std::int64_t>(
+        {ceil_div(rows, held.rows_per_group), 2 * std::int64_t{threads},
+         std::max<std::int64_t>(1, static_cast<std::int64_t>(kMaxRoom / held.group_room))}));
+    for (int slots = wanted; slots >= 1; slots /= 2) {
+      try {
+        const int kept = slots == wanted ? slots : (slots + 1) / 2;
+        held.block = platform::MappedBlock(static_cast<std::size_t>(kept) * held.group_room);
+        held.slots = kept;
+        return held;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (held.rows_per_group == 1) return held;
+    held.rows_per_group = ceil_div(held.rows_per_group, 2);
+  }
+}
 
 }  // namespace
 
@@ -38,34 +71,30 @@ void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Pr
   // What is pending goes out here, on the run's thread, where a failure may
   // be thrown; the hand-overs below may run on any thread.
   out.flush();
-  const int threads = pool.size();
-  // Enough groups to keep every thread busy, within the limits on room.
-  const std::int64_t most = std::max<std::int64_t>(1, kMaxGroupRoom / row_room);
-  const std::int64_t least =
-      std::min(most, ceil_div(kMinGroupRoom, static_cast<std::int64_t>(row_room)));
-  const std::int64_t rows_per_group = std::clamp(ceil_div(rows, 4 * threads), least, most);
-  const std::int64_t groups = ceil_div(rows, rows_per_group);
-  const std::size_t group_room = static_cast<std::size_t>(rows_per_group) * row_room;
-  const int wanted = static_cast<int>(std::min<std::int64_t>(
-      {groups, 2 * std::int64_t{threads}, std::max<std::int64_t>(1, kMaxRoom / group_room)}));
-  // Where memory is short, fewer groups are held at once: the same text.
-  auto group = [&] { return Group{std::unique_ptr<char[]>(new char[group_room]), 0}; };
-  std::vector<Group> held = platform::make_while_room(wanted, group);
-  if (held.empty()) held.push_back(platform::make_or_stop_workers(pool, group));
+  Held held = hold(rows, row_room, pool.size());
+  if (held.slots == 0 && pool.size() > 1) {
+    // The workers' stacks back, the rows go on on one thread, as a run on
+    // one thread would have.
+    pool.stop_workers();
+    held = hold(rows, row_room, 1);
+  }
+  if (held.slots == 0) throw std::bad_alloc();
+  const std::int64_t rows_per_group = held.rows_per_group;
+  std::vector<std::size_t> lengths(static_cast<std::size_t>(held.slots));
 
   platform::run_in_order(
-      pool, groups, static_cast<int>(held.size()),
+      pool, ceil_div(rows, rows_per_group), held.slots,
       [&](std::int64_t k, int slot) {
-        Group& g = held[static_cast<std::size_t>(slot)];
+        char* const start = held.slot(slot);
         const std::int64_t to = std::min(rows, (k + 1) * rows_per_group);
-        char* p = g.text.get();
+        char* p = start;
         for (std::int64_t i = k * rows_per_group; i < to; ++i) p = format(i, p);
-        g.length = static_cast<std::size_t>(p - g.text.get());
+        lengths[static_cast<std::size_t>(slot)] = static_cast<std::size_t>(p - start);
       },
       [&](std::int64_t k, int slot) {
-        const Group& g = held[static_cast<std::size_t>(slot)];
+        const std::string_view text(held.slot(slot), lengths[static_cast<std::size_t>(slot)]);
         // A failed write stops the work; the run's thread reports it below.
-        if (!out.write_through(std::string_view(g.text.get(), g.length))) return false;
+        if (!out.write_through(text)) return false;
         progress.advance(std::min(rows, (k + 1) * rows_per_group));
         return true;
       });

@@ -1,0 +1,74 @@
+// Pieces of a test run in a child process under an address-space limit
+// (POSIX hosts): what a limit does to one process cannot touch the test's
+// own.
+#ifndef GAUSS_TESTS_SUPPORT_LIMITED_CHILD_H_
+#define GAUSS_TESTS_SUPPORT_LIMITED_CHILD_H_
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace gauss::testing_support {
+
+// The process's address space now, in bytes (/proc/self/statm).
+inline std::size_t address_space_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the process's address space to what it has now plus room bytes;
+// false where the host refuses.
+inline bool limit_address_space(std::size_t room) {
+  const rlim_t limit = static_cast<rlim_t>(address_space_bytes() + room);
+  const struct rlimit r = {limit, limit};
+  return setrlimit(RLIMIT_AS, &r) == 0;
+}
+
+// Runs body() in a child process, which exits with what it returns (0 for
+// success) and gets 60 seconds before SIGALRM ends it. Returns "" where the
+// child exited with 0, else what went wrong.
+template <class Body>
+std::string in_child(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    signal(SIGALRM, SIG_DFL);
+    alarm(60);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return "waitpid failed";
+  if (WIFSIGNALED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0) return "the child exited with " + std::to_string(WEXITSTATUS(status));
+  return "";
+}
+
+// Whether this build's sanitizers reserve more address space than any
+// limit a test sets allows.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace gauss::testing_support
+
+#endif  // GAUSS_TESTS_SUPPORT_LIMITED_CHILD_H_
