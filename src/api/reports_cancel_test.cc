@@ -2,6 +2,8 @@
 // it wrote before is the report's own beginning.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "gauss/cancelled.h"
 #include "gauss/reports.h"
+#include "gauss/stop.h"
 #include "support/counting_sink.h"
 #include "support/solver_settings.h"
 #include "support/stopper.h"
@@ -50,6 +53,20 @@ std::string listing_start(std::int64_t equations) {
   return text;
 }
 
+// Asks for the stop itself at the listing's first write, from whichever
+// thread hands that group over: the stop then surely comes while groups
+// are left, however fast the machine prints.
+class StopAtFirstWrite : public testing_support::CountingSink {
+ public:
+  void write(const char* data, std::size_t n) override {
+    CountingSink::write(data, n);
+    if (source.request_stop()) asked = std::chrono::steady_clock::now();
+  }
+
+  StopSource source;
+  std::chrono::steady_clock::time_point asked;
+};
+
 TEST(ReportsCancel, AStopFromAnotherThreadEndsTheListingSoon) {
   const System system = big_system();
   // An equation's row is some 17 bytes a term: the bytes kept lie within
@@ -59,12 +76,15 @@ TEST(ReportsCancel, AStopFromAnotherThreadEndsTheListingSoon) {
   for (const int threads : testing_support::tested_thread_counts()) {
     Options options;
     options.threads = threads;
-    testing_support::CountingSink out;
-    testing_support::Stopper stopper([&] { return out.bytes.load() > 0; });
-    options.stop = stopper.token();
+    StopAtFirstWrite out;
+    options.stop = out.source.get_token();
     EXPECT_THROW(print_listing(out, system, options), Cancelled) << threads << " threads";
-    EXPECT_LT(stopper.seconds_since_asked(), testing_support::stop_seconds()) << threads << " threads";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - out.asked).count();
+    EXPECT_LT(seconds, testing_support::stop_seconds()) << threads << " threads";
+    // Far from the whole listing: a few groups at most went out after the stop.
     EXPECT_GT(out.bytes.load(), 0u);
+    EXPECT_LT(out.bytes.load(), 40u << 20) << threads << " threads";
     EXPECT_EQ(out.text, start.substr(0, out.text.size())) << threads << " threads";
   }
 }
