@@ -67,8 +67,15 @@ function(gauss_test_setup target)
   endif()
   add_test(NAME ${target} COMMAND ${target})
   gauss_label_threaded(${target} ${target})
+  # A temporary folder of the test's own in the build tree: the tests of other builds (and
+  # other checkouts) may run at the same time and would meet its files' names in /tmp.
+  if(NOT WIN32)
+    set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${target})
+    file(MAKE_DIRECTORY ${tmp})
+    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT TMPDIR=${tmp} TEST_TMPDIR=${tmp})
+  endif()
   if(GAUSS_EXHAUSTIVE)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT GAUSS_EXHAUSTIVE=1)
+    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT GAUSS_EXHAUSTIVE=1)
   endif()
 endfunction()
 
