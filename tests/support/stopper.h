@@ -53,10 +53,22 @@ class Stopper {
 
 // A stopped call ends within this, also on a slow or busy machine: a
 // fraction of a second is the aim, the end of the work without the stop
-// would be seconds later. Under an emulator, where one panel of the
-// elimination alone takes seconds and the whole work minutes, the bound
-// grows with them.
-inline double stop_seconds() { return emulated() ? 30.0 : 2.0; }
+// would be seconds later. Under an emulator or a sanitizer, where one panel
+// of the elimination alone takes seconds and the whole work minutes, the
+// bound grows with them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define GAUSS_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define GAUSS_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef GAUSS_TEST_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+inline double stop_seconds() { return emulated() || kSanitized ? 30.0 : 2.0; }
 
 }  // namespace gauss::testing_support
 
