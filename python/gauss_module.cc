@@ -352,13 +352,19 @@ py::tuple solve_system(const FloatArray& a, const FloatArray& b, int threads) {
 }
 
 // What a reading noticed, for the package's warnings: (stop, too many
-// equations), stop None or (line, column, the bytes found there).
+// equations, line count), stop None or (line, column, the bytes found
+// there), line count None or (line, numbers found, numbers expected).
 py::tuple notes_of(const gauss::ReadNotes& notes) {
   py::object stop = py::none();
   if (notes.stop) {
     stop = py::make_tuple(notes.stop->line, notes.stop->column, py::bytes(notes.stop->found));
   }
-  return py::make_tuple(stop, notes.too_many_equations);
+  py::object line_count = py::none();
+  if (notes.line_count) {
+    line_count = py::make_tuple(notes.line_count->line, notes.line_count->found,
+                                notes.line_count->expected);
+  }
+  return py::make_tuple(stop, notes.too_many_equations, line_count);
 }
 
 // (kReadDone, a, b, notes), (kReadUnreadable, words) or (kReadTooMany,

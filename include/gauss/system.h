@@ -73,10 +73,21 @@ struct ReadNotes {
     std::string found;
   };
   std::optional<Stop> stop;
+  // The first non-empty line that holds other than N+1 numbers, the count
+  // of equations N being that of non-empty lines: its line (from 1), the
+  // numbers found there (a sign or a point that forms none counts, as it
+  // takes an entry's place; a line of blanks holds none) and N+1. The
+  // line where the reading stopped and those after it are not judged.
+  struct LineCount {
+    std::int64_t line;
+    std::int64_t found;
+    std::int64_t expected;
+  };
+  std::optional<LineCount> line_count;
   // More than kMaxEquations equations: no system is read.
   bool too_many_equations = false;
 
-  bool any() const { return stop.has_value() || too_many_equations; }
+  bool any() const { return stop.has_value() || line_count.has_value() || too_many_equations; }
 };
 
 struct FileRead {

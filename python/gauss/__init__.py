@@ -24,8 +24,9 @@ __version__: str = _gauss.__version__
 MAX_EQUATIONS: int = _gauss.MAX_EQUATIONS
 MAX_THREADS: int = _gauss.MAX_THREADS
 
-__all__ = ["InputWarning", "MAX_EQUATIONS", "MAX_THREADS", "ReadingStoppedWarning", "Status",
-           "TooManyEquationsWarning", "ZeroPivotError", "__version__", "read", "run", "solve"]
+__all__ = ["InputWarning", "LineCountWarning", "MAX_EQUATIONS", "MAX_THREADS",
+           "ReadingStoppedWarning", "Status", "TooManyEquationsWarning", "ZeroPivotError",
+           "__version__", "read", "run", "solve"]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 FloatArray = numpy.ndarray[Any, numpy.dtype[numpy.float32]]
@@ -88,13 +89,31 @@ class TooManyEquationsWarning(InputWarning):
                          "system holds", path)
 
 
-def _warn(path: Path, notes: Tuple[Any, bool]) -> None:
+class LineCountWarning(InputWarning):
+    """A non-empty line holds other than expected numbers: N equations, one a non-empty line,
+    take N+1 each. line counts from 1; found counts each read that takes an entry's place (a
+    sign or a point that forms no number too; a line of blanks holds none). The first such
+    line only, and none from the line where reading stopped."""
+
+    def __init__(self, path: Path, line: int, found: int, expected: int) -> None:
+        equations = expected - 1
+        takes = "equation takes" if equations == 1 else "equations take"
+        super().__init__(f"{os.fsdecode(path)!r} line {line} holds {found} numbers; "
+                         f"{equations} {takes} {expected} a line", path)
+        self.line = line
+        self.found = found
+        self.expected = expected
+
+
+def _warn(path: Path, notes: Tuple[Any, bool, Any]) -> None:
     """One warning per note of the library's reading, pointing at the caller's call."""
-    stop, too_many = notes
+    stop, too_many, line_count = notes
     if too_many:
         warnings.warn(TooManyEquationsWarning(path), stacklevel=3)
     if stop is not None:
         warnings.warn(ReadingStoppedWarning(path, *stop), stacklevel=3)
+    if line_count is not None:
+        warnings.warn(LineCountWarning(path, *line_count), stacklevel=3)
 
 
 def _threads(threads: Optional[int]) -> int:
@@ -191,7 +210,8 @@ def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatAr
     rules; a number that cannot be read stops the reading and leaves the rest zero.
     solve(*read(path)) is the program's solution.
 
-    Warns ReadingStoppedWarning (an InputWarning) where the reading stopped early.
+    Warns, one InputWarning each, ReadingStoppedWarning where the reading stopped early and
+    LineCountWarning where a line holds other than N+1 numbers.
 
     Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ... with the
     host's errno) where path is not a readable regular file; ValueError, as solve does, for
@@ -231,7 +251,7 @@ def run(path: Path, threads: Optional[int] = None, *,
 
     Warns, one InputWarning each, what the program's standard error notes about the file:
     ReadingStoppedWarning where the reading stopped early, TooManyEquationsWarning for more
-    than MAX_EQUATIONS equations.
+    than MAX_EQUATIONS equations, LineCountWarning where a line holds other than N+1 numbers.
 
     Raises OSError (as read does) where path is not a readable regular file, and where
     reading it fails later; what output's write raises (the run stops there); MemoryError

@@ -39,16 +39,27 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   }
   if (!system) {
     return {Loading::Status::kNoStore, equations, nullptr, {}, {},
-            {.stop = {}, .too_many_equations = equations > store::kMaxEquations}};
+            {.stop = {},
+             .line_count = {},
+             .too_many_equations = equations > store::kMaxEquations}};
   }
   // A rewind that fails fails the reading too.
   file->rewind();
   progress.begin("reading the system", file_bytes(*file));
   bool stuck = false;
-  if (!store::read_system(*file, *system, pool, progress, store::kReadChunk, &stuck)) {
+  bool lined = false;
+  if (!store::read_system(*file, *system, pool, progress, store::kReadChunk, &stuck, &lined)) {
     return unreadable();
   }
   gauss::ReadNotes notes;
+  if (!lined && equations > 0) {
+    // Found one byte at a time, as below.
+    if (std::optional<store::UnevenLine> uneven =
+            store::find_uneven_line(file->source(), equations * (equations + 1), equations + 1)) {
+      notes.line_count = {uneven->line, uneven->found, equations + 1};
+    }
+    file->rewind();
+  }
   if (stuck) {
     // Found again one byte at a time, which only such a file pays for.
     if (std::optional<store::ReadingStop> stop =

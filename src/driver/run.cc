@@ -91,6 +91,14 @@ Loaded finish_loading(platform::Console& console, platform::Progress& progress, 
                    shown_text(notes.stop->found) +
                    ", not a number; the rest of the system is zeros");
   }
+  if (notes.line_count) {
+    write_note(console, progress,
+               quoted(name) + " line " + std::to_string(notes.line_count->line) + " holds " +
+                   std::to_string(notes.line_count->found) + " numbers; " +
+                   std::to_string(notes.line_count->expected - 1) +
+                   (notes.line_count->expected == 2 ? " equation takes " : " equations take ") +
+                   std::to_string(notes.line_count->expected) + " a line");
+  }
   if (loading.status == Loading::Status::kNoStore) {
     write_no_memory(console, loading.equations);
     return {kNoMemory, {}, nullptr, {}, std::move(loading.notes)};

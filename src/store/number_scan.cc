@@ -238,12 +238,14 @@ bool take_word(Cursor& in, const char* word) {
 
 }  // namespace
 
-Scan scan_number(platform::TextFile& in_file, float* out) {
+LinedScan scan_number_lined(platform::TextFile& in_file, float* out) {
   Cursor in(in_file);
 
   // White space.
   int c = in.peek();
+  bool lf = false;
   while (is_white_space(c)) {
+    lf |= c == '\n';
     in.take();
     c = in.peek();
   }
@@ -252,7 +254,7 @@ Scan scan_number(platform::TextFile& in_file, float* out) {
   if (const unsigned char* p = in.ahead(kInBlock)) {
     if (const unsigned char* end = scan_in_block(p, out)) {
       in.take_to(end);
-      return Scan::kNumber;
+      return {Scan::kNumber, lf};
     }
   }
 
@@ -265,17 +267,17 @@ Scan scan_number(platform::TextFile& in_file, float* out) {
     c = in.peek();
     const std::uint32_t sign = negative ? 0x80000000u : 0;
     if (c == 'I') {
-      if (!take_word(in, "INF")) return Scan::kNoNumber;
+      if (!take_word(in, "INF")) return {Scan::kNoNumber, lf};
       *out = std::bit_cast<float>(sign | 0x7F800000u);
-      return Scan::kNumber;
+      return {Scan::kNumber, lf};
     }
     if (c == 'N') {
-      if (!take_word(in, "NAN")) return Scan::kNoNumber;
+      if (!take_word(in, "NAN")) return {Scan::kNoNumber, lf};
       *out = std::bit_cast<float>(sign | 0x7FC00000u);
-      return Scan::kNumber;
+      return {Scan::kNumber, lf};
     }
   } else if (!is_digit(c) && c != '.') {
-    return c == kEnd ? Scan::kEnd : Scan::kStuck;  // left unread
+    return {c == kEnd ? Scan::kEnd : Scan::kStuck, lf};  // left unread
   }
 
   // Mantissa: digits with at most one point.
@@ -287,7 +289,7 @@ Scan scan_number(platform::TextFile& in_file, float* out) {
     in.take_digits(m, true);
     c = in.peek();
   }
-  if (!m.any_digit) return Scan::kNoNumber;  // sign and point consumed
+  if (!m.any_digit) return {Scan::kNoNumber, lf};  // sign and point consumed
 
   // Exponent: a mark with no digit counts as 0.
   if (c == 'e' || c == 'E') {
@@ -310,7 +312,7 @@ Scan scan_number(platform::TextFile& in_file, float* out) {
   }
 
   *out = decimal_to_single(negative, m.digits, m.exp10);
-  return Scan::kNumber;
+  return {Scan::kNumber, lf};
 }
 
 }  // namespace gauss::store

@@ -19,10 +19,20 @@ enum class Scan {
   kEnd,       // the content ended before a number began
 };
 
+// What one read did, and whether the white space it skipped held a line
+// feed: a read on a line after the read before it.
+struct LinedScan {
+  Scan read;
+  bool line_feed;
+};
+
 // Skips white space, takes the longest text that forms a number and stores
 // its single into *out, leaving the character that ends it unread. Stores
 // nothing unless it returns kNumber.
-Scan scan_number(platform::TextFile& in, float* out);
+LinedScan scan_number_lined(platform::TextFile& in, float* out);
+inline Scan scan_number(platform::TextFile& in, float* out) {
+  return scan_number_lined(in, out).read;
+}
 
 }  // namespace gauss::store
 

@@ -206,6 +206,15 @@ struct alignas(64) ChunkReads {
   bool stuck = false;       // its last read met a character that cannot begin a number
   bool overflowed = false;  // more reads than a chunk keeps: the rest is read serially
   bool error = false;       // a read of the file failed, which ended the content
+  // The line feeds in the white space before reads: before the first (in
+  // the whole chunk where it has none), after the last, and the reads past
+  // the first that have one: how many, the first of them, and whether each
+  // is a row's length of reads after the one before.
+  bool lead_lf = false;
+  bool tail_lf = false;
+  std::size_t lf_reads = 0;
+  std::size_t first_lf_read = 0;
+  bool lf_spaced = true;
   // Once handed over: the reads still to store, and the entry of the first.
   std::int64_t to_store = 0;
   std::int64_t entry = 0;
@@ -234,13 +243,17 @@ struct SlotRoom {
   std::unique_ptr<std::uint32_t[]> reads[2];
 };
 
-void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& r) {
+void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, std::int64_t per_row,
+                ChunkReads& r) {
   s.window->aim(index * chunk, (index + 1) * chunk, index == 0);
   s.text->rewind();
   const std::size_t cap = max_chunk_reads(chunk);
   std::uint32_t* const reads = r.reads.get();
   std::size_t count = 0;
   r.ends = r.overflowed = r.error = r.stuck = false;
+  r.lead_lf = r.tail_lf = false;
+  r.lf_reads = r.first_lf_read = 0;
+  r.lf_spaced = true;
   r.to_store = 0;
   for (;; ++count) {
     if (count == cap) {
@@ -248,7 +261,17 @@ void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& 
       break;
     }
     float v;
-    const Scan read = scan_number(*s.text, &v);
+    const auto [read, line_feed] = scan_number_lined(*s.text, &v);
+    if (count == 0) {
+      r.lead_lf = line_feed;
+    } else if (line_feed && read != Scan::kStuck && read != Scan::kEnd) {
+      if (r.lf_reads++ == 0) {
+        r.first_lf_read = count;
+      } else {
+        r.lf_spaced &= static_cast<std::int64_t>(count - r.first_lf_read) ==
+                       static_cast<std::int64_t>(r.lf_reads - 1) * per_row;
+      }
+    }
     if (read == Scan::kNumber) {
       reads[count] = std::bit_cast<std::uint32_t>(v);
     } else if (read == Scan::kNoNumber) {
@@ -256,6 +279,7 @@ void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, ChunkReads& 
     } else {
       r.error = s.text->error();
       r.stuck = read == Scan::kStuck;
+      r.tail_lf = line_feed;
       r.ends = read == Scan::kStuck || s.text->met_ctrl_z() || r.error || s.window->reached_end();
       break;
     }
@@ -286,6 +310,43 @@ void store_reads(System& system, std::int64_t entry, const std::uint32_t* reads,
     ++i;
     j = 0;
   }
+}
+
+// Whether the line feeds before the reads of a chunk handed over at entry
+// are those of rows read one a line: one before each row's first read but
+// the system's first, none elsewhere, and no read past the system's last
+// entry. pending_lf carries a line feed from the chunks before a read;
+// at_end, the chunk's reads fill the system to its last entry.
+bool lined_on(const ChunkReads& r, std::int64_t entry, std::int64_t per_row, bool at_end,
+              bool& pending_lf) {
+  if (r.count == 0) {
+    pending_lf |= r.lead_lf;
+    return !r.stuck;
+  }
+  const auto count = static_cast<std::int64_t>(r.count);
+  const bool first_lf = pending_lf || r.lead_lf;
+  pending_lf = r.tail_lf;
+  // A read past the system's last entry that sticks is text after it.
+  if ((r.stuck && count == r.to_store && !at_end) || count > r.to_store) return false;
+  if (entry > 0 && first_lf != (entry % per_row == 0)) return false;
+  // The rows' first reads after the chunk's first: exactly where its line
+  // feeds are, evenly spaced from the first of them.
+  const std::int64_t rows_begun = (entry + count - 1) / per_row - entry / per_row;
+  if (static_cast<std::int64_t>(r.lf_reads) != rows_begun) return false;
+  return rows_begun == 0 ||
+         ((entry + static_cast<std::int64_t>(r.first_lf_read)) % per_row == 0 && r.lf_spaced);
+}
+
+// Whether the content from the chunk at offset on holds no number: the
+// read after a system's last entry ends or sticks.
+bool nothing_follows(platform::ByteSource& file, std::uint64_t offset, std::size_t block) {
+  auto window = std::make_unique<ChunkWindow>(file);
+  window->aim(offset, UINT64_MAX, false);
+  platform::TextFile rest(std::move(window), block);
+  rest.rewind();
+  float ignored;
+  const Scan read = scan_number(rest, &ignored);
+  return read == Scan::kEnd || read == Scan::kStuck;
 }
 
 // Stores what a handed-over chunk still has to store.
@@ -334,11 +395,13 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
 }
 
 bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
-                 platform::Progress& progress, std::size_t chunk, bool* stuck) {
-  if (!splits(in, pool, chunk)) return read_system(in, system, &progress, stuck);
+                 platform::Progress& progress, std::size_t chunk, bool* stuck, bool* lined) {
+  if (!splits(in, pool, chunk)) return read_system(in, system, &progress, stuck, lined);
   if (stuck) *stuck = false;
+  if (lined) *lined = false;
   const std::int64_t entries = system.n() * (system.n() + 1);
-  if (entries == 0) return true;
+  // No entry to read: the serial reading's one look past the system.
+  if (entries == 0) return read_system(in, system, &progress, stuck, lined);
   platform::ByteSource& file = in.source();
   // A chunk's reads are stored by the thread that starts the chunk a
   // window of slots later, once the hand-over in order has told where they
@@ -350,7 +413,7 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
       [&] { return SlotRoom(file, chunk); });
   const int slots = static_cast<int>(room.size());
   // Room for one chunk at a time only: no gain over the serial reading.
-  if (slots < 2) return read_system(in, system, &progress, stuck);
+  if (slots < 2) return read_system(in, system, &progress, stuck, lined);
   const std::int64_t places = 2 * std::int64_t{slots};
   std::vector<ChunkReads> results(static_cast<std::size_t>(places));
   for (int s = 0; s < slots; ++s) {
@@ -365,12 +428,18 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
   std::int64_t entry = 0;         // the next entry to fill
   std::int64_t serial_from = -1;  // the chunk to read serially from, if any
   bool error = false;
+  // As the serial reading's lined: so far each line feed before a read is
+  // before a row's first, and one is; pending_lf, one since the last read.
+  const std::int64_t per_row = system.n() + 1;
+  bool line_a_row = true;
+  bool pending_lf = false;
+  std::int64_t last_handed = 0;
   platform::run_in_order(
       pool, INT64_MAX, slots,
       [&](std::int64_t k, int slot) {
         if (k >= slots) store_handed_over(system, place(k - slots));
         scan_chunk(*room[static_cast<std::size_t>(slot)].scanner, static_cast<std::uint64_t>(k),
-                   chunk, place(k));
+                   chunk, per_row, place(k));
       },
       [&](std::int64_t k, int) {
         ChunkReads& r = place(k);
@@ -382,6 +451,8 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
         // The read that stuck is the one after the chunk's last.
         if (stuck && r.stuck && entry + static_cast<std::int64_t>(r.count) < entries) *stuck = true;
         r.to_store = std::min(static_cast<std::int64_t>(r.count), entries - entry);
+        line_a_row &= lined_on(r, entry, per_row, entry + r.to_store == entries, pending_lf);
+        last_handed = k;
         entry += r.to_store;
         error = r.error;
         progress.advance(static_cast<std::int64_t>(static_cast<std::uint64_t>(k + 1) * chunk));
@@ -397,6 +468,12 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
     platform::TextFile rest(std::move(window), block_for(chunk));
     rest.rewind();
     error = !read_entries(rest, system, entry, nullptr, stuck);
+    line_a_row = false;  // a file no writer lays out so: found again byte by byte
+  }
+  if (lined && !error && line_a_row && entry == entries) {
+    const ChunkReads& last = place(last_handed);
+    *lined = last.ends || nothing_follows(file, static_cast<std::uint64_t>(last_handed + 1) * chunk,
+                                          block_for(chunk));
   }
   return !error;
 }

@@ -43,11 +43,11 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
                                             platform::Progress& progress,
                                             std::size_t chunk = kCountChunk);
 
-// read_system(in, system, stuck), likewise.
+// read_system(in, system, stuck, lined), likewise.
 // Precondition: chunk > 0.
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& pool,
                                platform::Progress& progress, std::size_t chunk = kReadChunk,
-                               bool* stuck = nullptr);
+                               bool* stuck = nullptr, bool* lined = nullptr);
 
 }  // namespace gauss::store
 

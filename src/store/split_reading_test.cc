@@ -61,8 +61,14 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
   System want = marked(n);
   auto serial_again = text_file(text, read_size);
   bool want_stuck = false;
-  const bool want_read = read_system(*serial_again, want, nullptr, &want_stuck);
+  bool want_lined = false;
+  const bool want_read = read_system(*serial_again, want, nullptr, &want_stuck, &want_lined);
   const std::vector<std::uint32_t> want_entries = entries(want);
+  if (want_lined && want_count == n) {
+    // Read one row a line, with the count of lines: none holds other than N+1.
+    testing_support::MemorySource source(text, read_size);
+    ASSERT_FALSE(find_uneven_line(source, n * (n + 1), n + 1)) << what;
+  }
 
   for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
     for (int threads : {2, 3}) {
@@ -72,9 +78,12 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
       in->rewind();
       System got = marked(n);
       bool stuck = !want_stuck;
-      ASSERT_EQ(read_system(*in, got, pool(threads), silent, chunk, &stuck), want_read) << what;
+      bool lined = !want_lined;
+      ASSERT_EQ(read_system(*in, got, pool(threads), silent, chunk, &stuck, &lined), want_read)
+          << what;
       ASSERT_EQ(entries(got), want_entries) << what << " chunk " << chunk << " threads " << threads;
       ASSERT_EQ(stuck, want_stuck) << what << " chunk " << chunk << " threads " << threads;
+      ASSERT_EQ(lined, want_lined) << what << " chunk " << chunk << " threads " << threads;
     }
   }
 }
@@ -132,6 +141,16 @@ TEST(SplitReading, ExamplesAtEveryBoundary) {
       "78 90\n",
       "12 34\n56 \x1a"
       "78 90\n",
+      // One row a line with blanks and empty lines about, and rows that
+      // are not: a number too many at the end, one too few, one moved.
+      "  2 1 3  \n\n1 -1 0 \n\n",
+      "2 1 3\n1 -1 0 7\n",
+      "2 1 3\n1 -1\n",
+      "2 1\n3 1 -1 0\n",
+      "2 1 3 1\n-1 0\n",
+      "1 2 3\n4 5 6\n7 8 9\n",
+      "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
+      "1 2 3 4\n5 6 7 8\n9 10 11\n12\n",
       // Long numbers and exponents that cross several chunks.
       "123456789012345678901234 0.000000000000000000000001234567 1e0000000000000038\n"
       "-.0000000000000000000000000000000000000000000001e46 +1234567890123456789e-19\n",

@@ -40,24 +40,49 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in,
 }
 
 bool read_system(platform::TextFile& in, System& system, platform::Progress* progress,
-                 bool* stuck) {
-  return read_entries(in, system, 0, progress, stuck);
+                 bool* stuck, bool* lined) {
+  return read_entries(in, system, 0, progress, stuck, lined);
 }
 
 bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
-                  platform::Progress* progress, bool* stuck) {
+                  platform::Progress* progress, bool* stuck, bool* lined) {
   if (stuck) *stuck = false;
+  if (lined) *lined = false;
   const std::int64_t n = system.n();
   const std::int64_t per_row = n + 1;
   float* const b = system.b();
+  // One read: false where the reading ends there, as every later read
+  // would end too once the content ends or sticks.
+  const auto take = [&](float* to, bool& line_feed) {
+    const LinedScan read = scan_number_lined(in, to);
+    line_feed = read.line_feed;
+    if (read.read == Scan::kStuck && stuck) *stuck = true;
+    return read.read != Scan::kStuck && read.read != Scan::kEnd;
+  };
+  // From an entry past the first, the line feeds before it are not seen.
+  bool line_a_row = entry == 0;
   for (std::int64_t i = entry / per_row; i < n; ++i, report(progress, in)) {
     float* const row = system.a(i);
-    for (std::int64_t j = i == entry / per_row ? entry % per_row : 0; j <= n; ++j) {
-      // Once the content ends or sticks, every later read would too.
-      const Scan read = scan_number(in, j < n ? &row[j] : &b[i]);
-      if (read == Scan::kStuck && stuck) *stuck = true;
-      if (read == Scan::kStuck || read == Scan::kEnd) return !in.error();
+    std::int64_t j = i == entry / per_row ? entry % per_row : 0;
+    bool line_feed;
+    if (j == 0) {
+      // A row's first read, past the system's first, follows a line feed.
+      if (!take(&row[0], line_feed)) return !in.error();
+      line_a_row &= line_feed || i == 0;
+      ++j;
     }
+    bool inside = false;  // a line feed before a later read of the row
+    for (; j <= n; ++j) {
+      if (!take(j < n ? &row[j] : &b[i], line_feed)) return !in.error();
+      inside |= line_feed;
+    }
+    line_a_row &= !inside;
+  }
+  if (lined && line_a_row) {
+    // A number after the last entry would be one too many on its line.
+    float ignored;
+    const Scan read = scan_number(in, &ignored);
+    *lined = read == Scan::kEnd || read == Scan::kStuck;
   }
   return !in.error();
 }
@@ -127,6 +152,50 @@ std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t 
     return stop;
   }
   return std::nullopt;
+}
+
+std::optional<UnevenLine> find_uneven_line(platform::ByteSource& source, std::int64_t entries,
+                                           std::int64_t per_line) {
+  auto owned = std::make_unique<PlaceKeeping>(source);
+  PlaceKeeping& place = *owned;
+  platform::TextFile in(std::move(owned), 1);
+  in.rewind();
+  std::int64_t line = 0;  // the non-empty line being counted, 0 before the first
+  std::int64_t found = 0;
+  bool after_lf = true;  // the content so far is empty or ends with a line feed
+  std::int64_t reads = 0;
+  const auto judged = [&]() -> std::optional<UnevenLine> {
+    if (line != 0 && found != per_line) return UnevenLine{line, found};
+    return std::nullopt;
+  };
+  for (;;) {
+    // One byte at a time, so that each line's start is seen: there the
+    // line before is done.
+    const bool more = in.fill();
+    if (in.error()) return std::nullopt;
+    if (!more) return judged();
+    const unsigned char c = *in.next();
+    if (after_lf && c != '\n') {
+      if (std::optional<UnevenLine> uneven = judged()) return uneven;
+      // The system's reads are done and their last line holds per_line.
+      if (reads >= entries) return std::nullopt;
+      line = place.line();
+      found = 0;
+    }
+    after_lf = c == '\n';
+    if (is_white_space(c)) {
+      in.advance_to(in.next() + 1);
+      continue;
+    }
+    float ignored;
+    if (scan_number(in, &ignored) == Scan::kStuck) {
+      // Where the reading stopped, the rest is not judged; after the
+      // system, it is text on the last line, not a number.
+      return reads < entries ? std::nullopt : judged();
+    }
+    ++found;
+    ++reads;
+  }
 }
 
 }  // namespace gauss::store

@@ -34,16 +34,22 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 // file failed (the entries after it are left as they were). Where progress
 // is given, reports the bytes read to it. Where stuck is given, it is set
 // to whether a read met a character that cannot begin a number before the
-// last entry, so that the entries from there on keep their zeros.
+// last entry, so that the entries from there on keep their zeros. Where
+// lined is given, it is set to true only where every equation's N+1
+// numbers were read from a line of their own with no number after the
+// last (with the count of non-empty lines N, that is each such line holding
+// N+1 of them); false leaves it to find_uneven_line to tell.
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system,
-                               platform::Progress* progress = nullptr, bool* stuck = nullptr);
+                               platform::Progress* progress = nullptr, bool* stuck = nullptr,
+                               bool* lined = nullptr);
 
 // The same from the entry-th number of the system on (entries count in
 // reading order: a(0)[0..N), b[0], a(1)[0..N), b[1], ...), the earlier
 // entries left as they are.
 // Precondition: 0 <= entry <= N*(N+1).
 [[nodiscard]] bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
-                                platform::Progress* progress = nullptr, bool* stuck = nullptr);
+                                platform::Progress* progress = nullptr, bool* stuck = nullptr,
+                                bool* lined = nullptr);
 
 // Where a reading stuck: the character's line and column in the content
 // (both from 1; a carriage return takes no column), and the text from it
@@ -61,6 +67,23 @@ inline constexpr std::size_t kStopTextMax = 16;
 // Slow, and meant for a file whose reading is known to have stuck. The
 // source is left wherever the search ends.
 std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t entries);
+
+// A non-empty line of the content that holds other than per_line numbers
+// (each read that takes text counts, as it takes an entry's place; a line
+// of blanks holds none): its line in the file (from 1) and the count.
+struct UnevenLine {
+  std::int64_t line;
+  std::int64_t found;
+};
+
+// The first such line among the first entries reads of source from its
+// start and the reads after them on the last one's line, one byte at a
+// time. The line where a read sticks and those after it are not judged:
+// the reading stopped there. Nothing where every line judged holds
+// per_line, or a read fails. Slow, and meant for a file that read_system
+// did not find lined. The source is left wherever the search ends.
+std::optional<UnevenLine> find_uneven_line(platform::ByteSource& source, std::int64_t entries,
+                                           std::int64_t per_line);
 
 }  // namespace gauss::store
 

@@ -134,4 +134,55 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
   }
 }
 
+// Which line first holds other than N+1 numbers, worked out by hand, and
+// the reading's sign that none does: lines from 1, empty lines no
+// equation, a line of blanks one of no numbers, carriage returns gone.
+TEST(SystemFile, FindsALineOfOtherThanARowOfNumbers) {
+  struct Case {
+    std::string text;
+    std::int64_t n;  // the count of non-empty lines
+    std::optional<store::UnevenLine> want;
+    bool lined;  // the reading alone tells that none is
+  };
+  using U = store::UnevenLine;
+  const Case cases[] = {
+      {"2 1 3\n1 -1 0\n", 2, std::nullopt, true},
+      {"\n 2 1 3 \r\n\n\t1 -1 0", 2, std::nullopt, true},
+      {"2 1\n3 1 -1 0\n", 2, U{1, 2}, false},
+      {"2 1 3\n1 -1\n", 2, U{2, 2}, false},
+      {"2 1 3\n1 -1 0 7\n", 2, U{2, 4}, false},
+      {"2 1 3\n1 -1 0 - \n", 2, U{2, 4}, false},
+      {"1 2\n   \n", 2, U{1, 2}, false},
+      {"1 2 3\n   \n", 2, U{2, 0}, false},
+      {"\n\n1 2 3\n\n4 5 6\n7\n", 3, U{3, 3}, false},
+      {"1 2\r3 4\r", 1, U{1, 3}, false},
+      {"- 2 3\n4 . 6\n", 2, std::nullopt, true},
+      // Where the reading stopped, nothing after is judged; after the
+      // system's last entry, text is not a number.
+      {"1 2 3\n4 x\n", 2, std::nullopt, false},
+      {"1 2 3 4\n5 x\n", 2, U{1, 4}, false},
+      {"1 2 3\n4 5 6 x\n", 2, std::nullopt, true},
+      {"1 2 3\n4 5 6 7 x\n", 2, U{2, 4}, false},
+      {"1 2 3\n4 5\x1a 6\n", 2, U{2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t read_size : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      auto counted = testing_support::text_file(c.text, read_size);
+      ASSERT_EQ(store::count_equations(*counted), c.n) << c.text;
+      store::System s = testing_support::allocated(c.n);
+      bool lined = !c.lined;
+      auto in = testing_support::text_file(c.text, read_size);
+      ASSERT_TRUE(store::read_system(*in, s, nullptr, nullptr, &lined));
+      EXPECT_EQ(lined, c.lined) << c.text;
+      testing_support::MemorySource source(c.text, read_size);
+      const std::optional<store::UnevenLine> got =
+          store::find_uneven_line(source, c.n * (c.n + 1), c.n + 1);
+      ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+      if (!got) continue;
+      EXPECT_EQ(got->line, c.want->line) << c.text;
+      EXPECT_EQ(got->found, c.want->found) << c.text;
+    }
+  }
+}
+
 }  // namespace gauss

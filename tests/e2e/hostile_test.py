@@ -626,7 +626,8 @@ def fifty_megabyte_line(c):
     half = 25 * 1000 * 1000
     c.write("line", b" " * half + b"2" + b"\t" * half + b"6 7 8 9")
     c.expect_run(b"line\n", SCREEN + PROMPT + listing([[2.0]], [6.0]) * 3
-                 + check_and_result([6.0], [6.0], [3.0]), 0)
+                 + check_and_result([6.0], [6.0], [3.0]), 0,
+                 b"gauss: 'line' line 1 holds 5 numbers; 1 equation takes 2 a line\n")
 
 
 def ten_thousand_digits(c):
