@@ -133,11 +133,23 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
     if (i == 800) line.replace(6, 1, "z?");
     big += line + "\n";
   }
+  // The same with `more` numbers on line `at` (fewer where negative).
+  const auto ones_but = [](int at, int more) {
+    std::string text;
+    for (int i = 1; i <= 1000; ++i) {
+      const int count = 1001 + (i == at ? more : 0);
+      for (int j = 0; j < count; ++j) text += j == 0 ? "1" : " 1";
+      text += "\n";
+    }
+    return text;
+  };
+  using Count = gauss::ReadNotes::LineCount;
   const struct {
     const char* name;
     std::string bytes;
     std::optional<Stop> stop;
     bool too_many;
+    std::optional<Count> count = std::nullopt;
   } cases[] = {
       {"clean", "2 1 3\r\n1 -1 0\r\n", std::nullopt, false},
       {"empty", "", std::nullopt, false},
@@ -147,6 +159,14 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
       {"a sign and a point that form no number", "- 2 3\n4 . 6\n", std::nullopt, false},
       {"a letter late in a long file", big, Stop{800, 7, "z?"}, false},
       {"too many equations", lines, std::nullopt, true},
+      {"a line short", "2 1 3\n1 -1\n", std::nullopt, false, Count{2, 2, 3}},
+      {"a line of blanks", "1 2 3\n \t \n", std::nullopt, false, Count{2, 0, 3}},
+      {"a number too many late in a long file", ones_but(700, 1), std::nullopt, false,
+       Count{700, 1002, 1001}},
+      {"the last line short in a long file", ones_but(1000, -2), std::nullopt, false,
+       Count{1000, 999, 1001}},
+      {"a line too long before a letter", "1 2 3 4\n5 x\n", Stop{2, 3, "x"}, false,
+       Count{1, 4, 3}},
   };
   for (const auto& c : cases) {
     const TempFile file(c.bytes);
@@ -154,7 +174,13 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
       const gauss::FileRead r = gauss::read_file(file.path(), options);
       const std::string what = std::string(c.name) + ", " + testing_support::label(options);
       EXPECT_EQ(r.notes.too_many_equations, c.too_many) << what;
-      EXPECT_EQ(r.notes.any(), c.too_many || c.stop) << what;
+      EXPECT_EQ(r.notes.any(), c.too_many || c.stop || c.count) << what;
+      ASSERT_EQ(r.notes.line_count.has_value(), c.count.has_value()) << what;
+      if (c.count) {
+        EXPECT_EQ(r.notes.line_count->line, c.count->line) << what;
+        EXPECT_EQ(r.notes.line_count->found, c.count->found) << what;
+        EXPECT_EQ(r.notes.line_count->expected, c.count->expected) << what;
+      }
       ASSERT_EQ(r.notes.stop.has_value(), c.stop.has_value()) << what;
       if (!c.stop) continue;
       EXPECT_EQ(r.notes.stop->line, c.stop->line) << what;
