@@ -98,7 +98,8 @@ class LineCountWarning(InputWarning):
     def __init__(self, path: Path, line: int, found: int, expected: int) -> None:
         equations = expected - 1
         takes = "equation takes" if equations == 1 else "equations take"
-        super().__init__(f"{os.fsdecode(path)!r} line {line} holds {found} numbers; "
+        numbers = "number" if found == 1 else "numbers"
+        super().__init__(f"{os.fsdecode(path)!r} line {line} holds {found} {numbers}; "
                          f"{equations} {takes} {expected} a line", path)
         self.line = line
         self.found = found

@@ -94,7 +94,8 @@ Loaded finish_loading(platform::Console& console, platform::Progress& progress, 
   if (notes.line_count) {
     write_note(console, progress,
                quoted(name) + " line " + std::to_string(notes.line_count->line) + " holds " +
-                   std::to_string(notes.line_count->found) + " numbers; " +
+                   std::to_string(notes.line_count->found) +
+                   (notes.line_count->found == 1 ? " number; " : " numbers; ") +
                    std::to_string(notes.line_count->expected - 1) +
                    (notes.line_count->expected == 2 ? " equation takes " : " equations take ") +
                    std::to_string(notes.line_count->expected) + " a line");

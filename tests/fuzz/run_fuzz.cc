@@ -121,13 +121,29 @@ bool well_formed(std::string_view output, std::int64_t n, int status) {
 
 }  // namespace
 
-// The one line that says where the reading of the file "sys" stopped.
-bool is_stop_note(const std::string& err) {
+// Whether line is the note of where the reading of the file "sys" stopped,
+// or of its first line that holds other than N+1 numbers.
+bool is_reading_note(const std::string& line) {
   const std::string head = "gauss: 'sys' line ";
-  const std::string tail = ", not a number; the rest of the system is zeros\n";
-  return err.size() > head.size() + tail.size() && err.compare(0, head.size(), head) == 0 &&
-         err.compare(err.size() - tail.size(), tail.size(), tail) == 0 &&
-         err.find('\n') == err.size() - 1;
+  const auto ends_with = [&](const std::string& tail) {
+    return line.size() > head.size() + tail.size() &&
+           line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return line.compare(0, head.size(), head) == 0 &&
+         (ends_with(", not a number; the rest of the system is zeros") || ends_with(" a line"));
+}
+
+// The reading's notes, a line each, or none: nothing else on standard error.
+bool are_reading_notes(const std::string& err) {
+  std::size_t from = 0;
+  int lines = 0;
+  while (from < err.size()) {
+    const std::size_t end = err.find('\n', from);
+    if (end == std::string::npos || !is_reading_note(err.substr(from, end - from))) return false;
+    from = end + 1;
+    ++lines;
+  }
+  return lines <= 2;
 }
 
 // Bytes: the read size, where the failing output stops, then the file; a
@@ -156,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(status == gauss::driver::kCompleted || status == gauss::driver::kNoSolution);
   FUZZ_CHECK(well_formed(out.text, n, status));
   // Standard error holds at most the one note of a reading that stopped early.
-  FUZZ_CHECK(err.text.empty() || is_stop_note(err.text));
+  FUZZ_CHECK(are_reading_notes(err.text));
 
   // The same run into an output with room for only part of it.
   const std::size_t room = out.text.size() * data[1] / 256;

@@ -70,14 +70,19 @@ def program_start(path, size):
     return start
 
 
-def interrupted(call, path, threads, out="", after=0.5):
-    """Seconds from SIGINT, sent after seconds into the call, to KeyboardInterrupt."""
+def interrupted(call, path, threads, out="", after=0.5, ready=lambda: True):
+    """Seconds from SIGINT, sent after seconds into the call once ready() holds (a minute at
+    most), to KeyboardInterrupt."""
     child = subprocess.Popen(
         [sys.executable, "-c", CHILD, call, path, str(threads), out], stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, text=True, preexec_fn=as_from_a_shell(),
         env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(gauss.__file__))))
     try:
         assert child.stdout.readline() == "go\n", child.stderr.read()
+        limit = time.monotonic() + 60
+        while not ready():
+            assert time.monotonic() < limit, "the call gave no sign of its work within a minute"
+            time.sleep(0.01)
         time.sleep(after)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
@@ -100,7 +105,12 @@ def test_a_solve_stops_at_once(threads):
 def test_a_run_stops_at_once_and_what_it_wrote_stays(system_file, tmp_path, call, threads):
     path = system_file
     out = str(tmp_path / "out.txt")
-    assert interrupted(call, path, threads, out, after=0.25) < BOUND
+    # To a file, the stop comes once its first bytes are there, however long a slow machine
+    # takes to read the system: what was written must stay.
+    to_file = call == "run to a file"
+    ready = (lambda: os.path.exists(out) and os.path.getsize(out) > 0) if to_file else (lambda: True)
+    assert interrupted(call, path, threads, out, after=0.25 if not to_file else 0.05,
+                       ready=ready) < BOUND
     if call == "run to a file":
         with open(out, "rb") as f:
             written = f.read(1 << 16)

@@ -103,6 +103,7 @@ LINE_COUNTS = [
     (b"2 1\n3 1 -1 0\n", 1, 2, 3, [[2, 1], [1, -1]], [3, 0]),
     (b"2 1 3\n1 -1 0 7\n", 2, 4, 3, [[2, 1], [1, -1]], [3, 0]),
     (b"1 2 3\n   \n", 2, 0, 3, [[1, 2], [0, 0]], [3, 0]),
+    (b"1 2 3\n4\n", 2, 1, 3, [[1, 2], [4, 0]], [3, 0]),
     (b"1 2\r3 4\r", 1, 3, 2, [[1]], [23]),
     (b"\n\n1 0 0 1\n0 2 0 2\n\n0 0 3\n", 6, 3, 4, [[1, 0, 0], [0, 2, 0], [0, 0, 3]], [1, 2, 0]),
 ]
@@ -119,7 +120,8 @@ def test_a_line_of_other_than_a_row_warns_which(tmp_path, data, line, found, exp
             for x in seen] == [(gauss.LineCountWarning, path, line, found, expected)]
     assert issubclass(seen[0].category, gauss.InputWarning)
     assert seen[0].filename == __file__
-    assert f"line {line} holds {found} numbers" in str(seen[0].message)
+    assert f"line {line} holds {found} {'number' if found == 1 else 'numbers'};" in str(
+        seen[0].message)
 
     out, seen = caught(gauss.run, path, threads)
     assert [(x.category, x.message.line, x.message.found) for x in seen] == [
