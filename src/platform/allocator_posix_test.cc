@@ -17,7 +17,9 @@ using testing_support::address_space_bytes;
 // Blocks made until the limit is met, then freed, give back all their
 // room: none is left behind in the heap for the next phase to miss.
 TEST(MappedBlock, BlocksMadeToTheLimitGiveAllTheirRoomBack) {
-  if (testing_support::kSanitized) GTEST_SKIP() << "sanitizers reserve beyond any limit";
+  if (!testing_support::address_limits_hold()) {
+    GTEST_SKIP() << "a sanitizer or an emulator reserves beyond any limit";
+  }
   const std::string failed = testing_support::in_child([] {
     std::vector<platform::MappedBlock> made;
     made.reserve(200);

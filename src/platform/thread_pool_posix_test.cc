@@ -32,7 +32,9 @@ int threads_now() {
 // stacks given back, and the next job starts them again; without one they
 // stay for the next job.
 TEST(ThreadPool, UnderALimitTheWorkersEndWithEachJob) {
-  if (testing_support::kSanitized) GTEST_SKIP() << "sanitizers reserve beyond any limit";
+  if (!testing_support::address_limits_hold()) {
+    GTEST_SKIP() << "a sanitizer or an emulator reserves beyond any limit";
+  }
   // Four parts that wait until four run at once: four threads.
   const auto four_at_once = [](platform::ThreadPool& pool) {
     std::atomic<int> running{0};

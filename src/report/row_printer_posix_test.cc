@@ -45,7 +45,9 @@ int print_limited(int threads, std::size_t room) {
 }
 
 TEST(RowPrinter, UnderALimitFewerAndSmallerGroupsPrintTheSameRows) {
-  if (testing_support::kSanitized) GTEST_SKIP() << "sanitizers reserve beyond any limit";
+  if (!testing_support::address_limits_hold()) {
+    GTEST_SKIP() << "a sanitizer or an emulator reserves beyond any limit";
+  }
   // Room for a group of 2 MiB and more; for less than one group but more
   // than a row (the groups shrink, and the workers' stacks may not fit); for
   // less than a row.

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "support/environment.h"
+#include "support/sanitized.h"
+
 namespace gauss::testing_support {
 
 // The process's address space now, in bytes (/proc/self/statm).
@@ -54,20 +57,10 @@ std::string in_child(Body body) {
   return "";
 }
 
-// Whether this build's sanitizers reserve more address space than any
-// limit a test sets allows.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+// Whether a limit set on this process bounds what the tests mean it to:
+// not under a sanitizer, whose reservations no such limit holds, nor under
+// an emulator, whose own reservations count against its guest's.
+inline bool address_limits_hold() { return !kSanitized && !emulated(); }
 
 }  // namespace gauss::testing_support
 

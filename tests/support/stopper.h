@@ -12,6 +12,7 @@
 #include "gauss/stop.h"
 #include "support/bounded_wait.h"
 #include "support/environment.h"
+#include "support/sanitized.h"
 
 namespace gauss::testing_support {
 
@@ -56,18 +57,6 @@ class Stopper {
 // would be seconds later. Under an emulator or a sanitizer, where one panel
 // of the elimination alone takes seconds and the whole work minutes, the
 // bound grows with them.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define GAUSS_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define GAUSS_TEST_SANITIZED 1
-#endif
-#endif
-#ifdef GAUSS_TEST_SANITIZED
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
 inline double stop_seconds() { return emulated() || kSanitized ? 30.0 : 2.0; }
 
 }  // namespace gauss::testing_support
