@@ -59,8 +59,15 @@ std::string in_child(Body body) {
 
 // Whether a limit set on this process bounds what the tests mean it to:
 // not under a sanitizer, whose reservations no such limit holds, nor under
-// an emulator, whose own reservations count against its guest's.
-inline bool address_limits_hold() { return !kSanitized && !emulated(); }
+// an emulator, whose own reservations count against its guest's, nor in
+// WebAssembly, which has neither such limits nor child processes.
+inline bool address_limits_hold() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return !kSanitized && !emulated();
+#endif
+}
 
 }  // namespace gauss::testing_support
 
