@@ -7,6 +7,7 @@
 
 #include "platform/allocator.h"
 #include "platform/ordered_work.h"
+#include "platform/room.h"
 
 namespace gauss::report {
 
@@ -37,7 +38,8 @@ struct Held {
 // keep every thread busy, within the limits on room. Where memory is short,
 // fewer groups, keeping half of what fit for what the run needs next (a
 // worker's stack, a sink's own memory), then smaller groups down to a
-// single row: the same text. No slots where not even one row fits.
+// single row: the same text. Throws std::bad_alloc where not even one row
+// fits.
 Held hold(std::int64_t rows, std::size_t row_room, int threads) {
   const std::int64_t most = std::max<std::int64_t>(1, kMaxGroupRoom / row_room);
   const std::int64_t least =
@@ -58,7 +60,7 @@ Held hold(std::int64_t rows, std::size_t row_room, int threads) {
       } catch (const std::bad_alloc&) {
       }
     }
-    if (held.rows_per_group == 1) return held;
+    if (held.rows_per_group == 1) throw std::bad_alloc();
     held.rows_per_group = ceil_div(held.rows_per_group, 2);
   }
 }
@@ -71,14 +73,8 @@ void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Pr
   // What is pending goes out here, on the run's thread, where a failure may
   // be thrown; the hand-overs below may run on any thread.
   out.flush();
-  Held held = hold(rows, row_room, pool.size());
-  if (held.slots == 0 && pool.size() > 1) {
-    // The workers' stacks back, the rows go on on one thread, as a run on
-    // one thread would have.
-    pool.stop_workers();
-    held = hold(rows, row_room, 1);
-  }
-  if (held.slots == 0) throw std::bad_alloc();
+  const Held held =
+      platform::make_or_stop_workers(pool, [&] { return hold(rows, row_room, pool.size()); });
   const std::int64_t rows_per_group = held.rows_per_group;
   std::vector<std::size_t> lengths(static_cast<std::size_t>(held.slots));
 
