@@ -51,14 +51,15 @@ Held hold(std::int64_t rows, std::size_t row_room, int threads) {
     const int wanted = static_cast<int>(std::min<std::int64_t>(
         {ceil_div(rows, held.rows_per_group), 2 * std::int64_t{threads},
          std::max<std::int64_t>(1, static_cast<std::int64_t>(kMaxRoom / held.group_room))}));
-    for (int slots = wanted; slots >= 1; slots /= 2) {
+    for (int fit = wanted;; fit /= 2) {
+      const int kept = fit == wanted ? fit : (fit + 1) / 2;
       try {
-        const int kept = slots == wanted ? slots : (slots + 1) / 2;
         held.block = platform::MappedBlock(static_cast<std::size_t>(kept) * held.group_room);
         held.slots = kept;
         return held;
       } catch (const std::bad_alloc&) {
       }
+      if (kept == 1) break;
     }
     if (held.rows_per_group == 1) throw std::bad_alloc();
     held.rows_per_group = ceil_div(held.rows_per_group, 2);
