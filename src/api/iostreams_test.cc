@@ -19,6 +19,7 @@
 #include "gauss/system.h"
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
@@ -315,26 +316,13 @@ TEST(ThrowingStreams, EachWriteOfAReportMayThrow) {
   }
 }
 
-class TempFile {
- public:
-  TempFile(const std::string& name, const std::string& bytes)
-      : path_(testing::TempDir() + name) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The whole run over a sink that throws at each write in turn, and over
 // typed input whose source throws at each read in turn.
 TEST(ThrowingStreams, EachWriteAndReadOfARunMayThrow) {
   // Diagonal, so that its elimination leaves it as it is: the triangular
   // listing is the first one.
   const Fixture f(120, false);
-  const TempFile file("gauss_throwing_streams_system", f.file());
+  const testing_support::TempFile file(f.file());
   const std::string screen = std::string(25, '\n') + "\nInput filename: ";
   const std::string typed = "no_such_name " + file.path() + "\n";
   const std::string output = screen + screen.substr(25) + f.listing() + f.listing() +

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "gauss/cancelled.h"
@@ -15,6 +14,7 @@
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
 #include "support/stopper.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
@@ -24,21 +24,20 @@ constexpr std::int64_t kN = 2000;
 
 // Some fifty megabytes: longer to read than the stop's delay at any thread
 // count.
-const std::string& system_file() {
-  static const std::string path = [] {
-    const std::string name = testing::TempDir() + "gauss_run_cancel_system";
-    std::ofstream f(name, std::ios::binary);
+std::string system_file() {
+  static const testing_support::TempFile file([] {
+    std::string bytes;
     char field[32];
     for (std::int64_t i = 0; i < kN; ++i) {
       for (std::int64_t j = 0; j <= kN; ++j) {
         const double v = (i == j ? kN : 0) + static_cast<double>((i * 7 + j * 13) % 17) / 17.0;
         std::snprintf(field, sizeof field, "%.10f%c", v, j < kN ? ' ' : '\n');
-        f << field;
+        bytes += field;
       }
     }
-    return name;
-  }();
-  return path;
+    return bytes;
+  }());
+  return file.path();
 }
 
 TEST(RunCancel, AStopFromAnotherThreadEndsTheReadingSoon) {

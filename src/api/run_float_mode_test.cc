@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "support/memory_source.h"
 #include "support/reference_solver.h"
 #include "support/solver_settings.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
@@ -64,10 +63,7 @@ TEST(RunFloatMode, TheWholeRunCasesInEveryCallersMode) {
 
 #ifdef GAUSS_HAVE_REFERENCE_SOLVER
 TEST(RunFloatMode, ASystemOfSubnormalsSolvesInEveryCallersMode) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("gauss_float_mode_run_" + std::to_string(std::random_device{}()) + ".txt");
-  std::ofstream(path, std::ios::binary) << "2e-39 1e-39 1e-39\n1e-39 3e-39 2e-39\n";
+  const testing_support::TempFile file("2e-39 1e-39 1e-39\n1e-39 3e-39 2e-39\n");
   const std::optional<std::vector<float>> x =
       testing_support::reference_solution({{2e-39f, 1e-39f}, {1e-39f, 3e-39f}}, {1e-39f, 2e-39f});
   ASSERT_TRUE(x);
@@ -75,7 +71,7 @@ TEST(RunFloatMode, ASystemOfSubnormalsSolvesInEveryCallersMode) {
   std::snprintf(result, sizeof result, "\nResult\nX0 = %f\nX1 = %f\n", (*x)[0], (*x)[1]);
   ASSERT_EQ(std::string(result), "\nResult\nX0 = 0.200000\nX1 = 0.600000\n");
   gauss::Start start;
-  start.file = path.string();
+  start.file = file.path();
   start.dialogue = false;
   for (const CallerMode& mode : caller_modes()) {
     for (const int threads : thread_counts()) {
@@ -92,7 +88,6 @@ TEST(RunFloatMode, ASystemOfSubnormalsSolvesInEveryCallersMode) {
       EXPECT_EQ(after, mode.registers) << what << ": " << after.describe();
     }
   }
-  std::filesystem::remove(path);
 }
 #endif
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "gauss/run.h"
 #include "support/memory_source.h"
 #include "support/solver_settings.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
@@ -62,13 +61,15 @@ struct Outcome {
   std::string progress;
 };
 
-std::string system_file() {
-  const std::string path = testing::TempDir() + "gauss_run_progress_system";
-  std::ofstream f(path, std::ios::binary);
+std::string system_bytes() {
+  std::string bytes;
   for (int i = 0; i < 60; ++i) {
-    for (int j = 0; j <= 60; ++j) f << (i == j ? 4 : j == 60 ? 8 : 0) << (j < 60 ? ' ' : '\n');
+    for (int j = 0; j <= 60; ++j) {
+      bytes += i == j ? '4' : j == 60 ? '8' : '0';
+      bytes += j < 60 ? ' ' : '\n';
+    }
   }
-  return path;
+  return bytes;
 }
 
 Outcome progress_run(const std::string& file, ProgressMode mode, int threads, int throw_at) {
@@ -106,7 +107,8 @@ std::vector<Outcome> all_at_once(const std::vector<std::function<Outcome()>>& ru
 }
 
 TEST(RunProgress, EachModeOnARunLongerThanTheDelay) {
-  const std::string file = system_file();
+  const testing_support::TempFile temp(system_bytes());
+  const std::string file = temp.path();
   const ProgressMode modes[] = {ProgressMode::kNever, ProgressMode::kAuto, ProgressMode::kAlways};
   const int thread_counts[] = {1, testing_support::many_threads()};
   std::vector<std::function<Outcome()>> runs;
@@ -139,7 +141,6 @@ TEST(RunProgress, EachModeOnARunLongerThanTheDelay) {
               '\r' + std::string(o.progress.size() - wipe - 2, ' ') + '\r')
         << what;
   }
-  std::remove(file.c_str());
 }
 
 // A progress sink that throws, whether in a hand-over of rows (on any of
@@ -147,7 +148,8 @@ TEST(RunProgress, EachModeOnARunLongerThanTheDelay) {
 // the exception reaches the caller once, and the output holds what went
 // before it.
 TEST(RunProgress, WhatTheProgressSinkThrowsReachesTheCaller) {
-  const std::string file = system_file();
+  const testing_support::TempFile temp(system_bytes());
+  const std::string file = temp.path();
   const int thread_counts[] = {1, 3, testing_support::many_threads()};
   const int throw_at[] = {1, 2, -1};
   std::vector<std::function<Outcome()>> runs = {
@@ -176,7 +178,6 @@ TEST(RunProgress, WhatTheProgressSinkThrowsReachesTheCaller) {
       EXPECT_EQ(o.out, output) << what;
     }
   }
-  std::remove(file.c_str());
 }
 
 }  // namespace

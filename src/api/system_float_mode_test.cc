@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +11,7 @@
 #include "support/bits.h"
 #include "support/float_env.h"
 #include "support/solver_settings.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
@@ -38,28 +36,24 @@ const struct {
 };
 static_assert(sizeof kNumbers / sizeof kNumbers[0] == 6);
 
+// Which of the numbers equation i's j-th is.
+std::size_t number_at(std::int64_t i, std::int64_t j) {
+  return static_cast<std::size_t>((i * 7 + j) % 6);
+}
+
 // A file of n equations cycling through the numbers: at n = 400, some
 // 900 KB, which the reading shares out over several threads.
-class NumbersFile {
- public:
-  explicit NumbersFile(std::int64_t n)
-      : path_(std::filesystem::temp_directory_path() /
-              ("gauss_float_mode_test_" + std::to_string(std::random_device{}()) + ".txt")) {
-    std::ofstream out(path_, std::ios::binary);
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (std::int64_t j = 0; j <= n; ++j) out << (j > 0 ? " " : "") << kNumbers[index(i, j)].text;
-      out << "\n";
+std::string numbers_file(std::int64_t n) {
+  std::string bytes;
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = 0; j <= n; ++j) {
+      if (j > 0) bytes += ' ';
+      bytes += kNumbers[number_at(i, j)].text;
     }
+    bytes += '\n';
   }
-  ~NumbersFile() { std::filesystem::remove(path_); }
-  std::string path() const { return path_.string(); }
-  static std::size_t index(std::int64_t i, std::int64_t j) {
-    return static_cast<std::size_t>((i * 7 + j) % 6);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+  return bytes;
+}
 
 TEST(SystemFloatMode, KnownSinglesOfTheNumbers) {
   // The compiler's reading, checked against the known patterns.
@@ -71,7 +65,7 @@ TEST(SystemFloatMode, KnownSinglesOfTheNumbers) {
 
 TEST(SystemFloatMode, EveryNumberTheNearestSingleInEveryCallersMode) {
   constexpr std::int64_t kN = 400;
-  const NumbersFile file(kN);
+  const testing_support::TempFile file(numbers_file(kN));
   for (const CallerMode& mode : caller_modes()) {
     for (const int threads : {1, 3, testing_support::many_threads()}) {
       gauss::Options options;
@@ -87,7 +81,7 @@ TEST(SystemFloatMode, EveryNumberTheNearestSingleInEveryCallersMode) {
       for (std::int64_t i = 0; i < kN; ++i) {
         for (std::int64_t j = 0; j <= kN; ++j) {
           const float got = j < kN ? r.system.row(i)[static_cast<std::size_t>(j)] : r.system.b(i);
-          const auto& want = kNumbers[NumbersFile::index(i, j)];
+          const auto& want = kNumbers[number_at(i, j)];
           if (bits(got) != bits(want.value) && wrong++ < 5) {
             ADD_FAILURE() << what << ": " << want.text << " read as " << std::hex << bits(got)
                           << ", not " << bits(want.value) << " (equation " << std::dec << i

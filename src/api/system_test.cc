@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/bits.h"
 #include "support/solver_settings.h"
+#include "support/temp_file.h"
 
 namespace gauss {
 
 namespace {
 
+using testing_support::TempFile;
 using Rows = std::vector<std::vector<float>>;
 
 Rows rows(const gauss::System& s) {
@@ -63,26 +63,6 @@ TEST(System, SizesThatDoNotFitAreInvalidArguments) {
   gauss::System s(2, four, two);
   EXPECT_THROW(s.set_x(three), std::invalid_argument);
 }
-
-// A file of its own in the temporary folder, removed at the end.
-class TempFile {
- public:
-  // Named for this process as well as the file: test programs of other
-  // builds may run beside it in the same temporary folder.
-  explicit TempFile(const std::string& bytes)
-      : path_(std::filesystem::temp_directory_path() /
-              ("gauss_system_test_" + std::to_string(process_) + "_" +
-               std::to_string(counter_++) + ".txt")) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
-  std::string path() const { return path_.string(); }
-
- private:
-  static inline const unsigned process_ = std::random_device()();
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
-};
 
 TEST(System, ReadFromAFileAsTheProgramReadsIt) {
   std::string lines;
