@@ -19,17 +19,12 @@ namespace gauss {
 namespace {
 
 using testing_support::bits;
+using testing_support::bits_of;
 using testing_support::caller_modes;
 using testing_support::CallerMode;
 using testing_support::FloatRegisters;
 using testing_support::in_mode;
 using Vec = std::vector<float>;
-
-std::vector<std::uint32_t> bits_of(const Vec& v) {
-  std::vector<std::uint32_t> b;
-  for (const float f : v) b.push_back(bits(f));
-  return b;
-}
 
 // Every kernel at one, three and many threads.
 std::vector<gauss::Options> settings() {

@@ -22,13 +22,8 @@ namespace gauss {
 namespace {
 
 using testing_support::bits;
+using testing_support::bits_of;
 using Vec = std::vector<float>;
-
-std::vector<std::uint32_t> bits_of(const Vec& v) {
-  std::vector<std::uint32_t> b;
-  for (const float f : v) b.push_back(bits(f));
-  return b;
-}
 
 gauss::System system_of(std::int64_t n, const Vec& a, const Vec& b) { return {n, a, b}; }
 
