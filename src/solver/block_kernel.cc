@@ -59,25 +59,25 @@ struct Entry {
 };
 
 constexpr Entry kTable[] = {
-    {{"scalar", {update_block_scalar, nullptr, 1}}, always, true},
+    {{"scalar", {update_block_scalar, nullptr}}, always, true},
 #if defined(__x86_64__) || defined(__i386__)
     {{"avx2_single",
-      {update_block_avx2_single, take_head_steps_avx2, 8, update_block_avx2_single_counted}},
+      {update_block_avx2_single, take_head_steps_avx2, update_block_avx2_single_counted}},
      has_avx2,
      false},
-    {{"avx2", {update_block_avx2, take_head_steps_avx2, 4}}, has_avx2, true},
+    {{"avx2", {update_block_avx2, take_head_steps_avx2}}, has_avx2, true},
     {{"avx512_single",
-      {update_block_avx512_single, take_head_steps_avx2, 16, update_block_avx512_single_counted}},
+      {update_block_avx512_single, take_head_steps_avx2, update_block_avx512_single_counted}},
      has_avx512,
      false},
-    {{"avx512", {update_block_avx512, take_head_steps_avx2, 8}}, has_avx512, true},
+    {{"avx512", {update_block_avx512, take_head_steps_avx2}}, has_avx512, true},
 #endif
 #if defined(__aarch64__)
     {{"neon_single",
-      {update_block_neon_single, take_head_steps_neon, 4, update_block_neon_single_counted}},
+      {update_block_neon_single, take_head_steps_neon, update_block_neon_single_counted}},
      always,
      false},
-    {{"neon", {update_block_neon, take_head_steps_neon, 2}}, always, true},
+    {{"neon", {update_block_neon, take_head_steps_neon}}, always, true},
 #endif
 };
 

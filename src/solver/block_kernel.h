@@ -81,12 +81,11 @@ using CountedUpdate = void (*)(const RowGroup& group, const PanelRows& panel, st
                                std::int64_t to, SingleLaneShare& share);
 
 // A block kernel: its update, the head steps in its unit's lanes that go
-// with it (null: the scalar route), how many values its vectors hold, and,
-// for one with single lanes, its update that counts them.
+// with it (null: the scalar route), and, for one with single lanes, its
+// update that counts them.
 struct BlockKernel {
   BlockUpdate update;
   HeadKernel head;
-  int lanes;
   CountedUpdate counted = nullptr;
   friend bool operator==(const BlockKernel&, const BlockKernel&) = default;
 };

@@ -381,7 +381,7 @@ void check_system(const store::System& original, const std::string& what) {
   if (ok) solver::back_substitute(want);
   std::vector<solver::NamedKernel> kernels(solver::every_kernel().begin(),
                                            solver::every_kernel().end());
-  kernels.push_back({"checking", {checking_kernel, nullptr, 1}});
+  kernels.push_back({"checking", {checking_kernel, nullptr}});
   for (const solver::NamedKernel& k : kernels) {
     for (const int threads : testing_support::tested_thread_counts()) {
       platform::ThreadPool pool(threads);
@@ -446,7 +446,7 @@ TEST(EliminationIdentity, SingleLanesAtTheWindowsEdge) {
       ASSERT_TRUE(solver::eliminate_reference(want));
       single_updates = all_updates = 0;
       platform::ThreadPool pool(threads);
-      ASSERT_TRUE(solver::eliminate(s, pool, {counting_update, k.kernel.head, k.kernel.lanes}));
+      ASSERT_TRUE(solver::eliminate(s, pool, {counting_update, k.kernel.head}));
       const std::string what = std::string(k.name) + ", " + std::to_string(threads) + " threads";
       expect_same(want, s, what);
       EXPECT_GT(single_updates.load() * 4, all_updates.load()) << what;

@@ -113,7 +113,7 @@ void failing_kernel(const solver::RowGroup& group, const solver::PanelRows& pane
   if (kernel_calls.fetch_add(1) + 1 == fail_at) throw std::runtime_error("kernel failed");
   solver::update_block_scalar(group, panel, from, to);
 }
-constexpr solver::BlockKernel kFailing{failing_kernel, nullptr, 1};
+constexpr solver::BlockKernel kFailing{failing_kernel, nullptr};
 
 // A part that fails, early, midway or late, ends the elimination with its
 // exception at every thread count: the parts waiting for its work give
