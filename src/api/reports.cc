@@ -1,9 +1,8 @@
 #include "gauss/reports.h"
 
+#include "api/call.h"
 #include "api/internal.h"
-#include "driver/settings.h"
 #include "platform/console.h"
-#include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "report/reports.h"
@@ -16,15 +15,11 @@ namespace {
 // options, and sees it written.
 template <typename Report>
 void print(ByteSink& out, const System& system, const Options& options, const Report& report) {
-  const platform::DefinedFloatMode mode;
-  const driver::Settings settings = driver::settle(options);
-  platform::ThreadPool pool(settings.threads);
-  platform::Progress unshown;
-  unshown.stop_on(options.stop);
-  unshown.begin("printing", system.n());
+  Call call(options);
+  call.unshown.begin("printing", system.n());
   platform::Console console(nullptr, &out);
   try {
-    report(console, Internal::store(system), pool, unshown);
+    report(console, Internal::store(system), call.pool, call.unshown);
     console.flush();
   } catch (const platform::OutputFailed& stop) {
     throw WriteError(stop.failure);

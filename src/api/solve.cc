@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "api/call.h"
 #include "api/internal.h"
 #include "arith/extended.h"
-#include "driver/settings.h"
 #include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
@@ -39,15 +39,13 @@ void exchange_rows(System& system) {
 }
 
 Elimination eliminate(System& system, const Options& options) {
-  const platform::DefinedFloatMode mode;
-  const driver::Settings settings = driver::settle(options);
-  platform::ThreadPool pool(settings.threads);
+  Call call(options);
   store::System& s = Internal::store(system);
-  // Shows nothing: it is the elimination's point between panels to stop at.
-  platform::Progress unshown;
-  unshown.stop_on(options.stop);
-  unshown.begin("eliminating", s.n());
-  if (solver::eliminate(s, pool, settings.kernel, &unshown)) return {Outcome::kSolved, -1};
+  // The elimination's points between panels to stop at.
+  call.unshown.begin("eliminating", s.n());
+  if (solver::eliminate(s, call.pool, call.settings.kernel, &call.unshown)) {
+    return {Outcome::kSolved, -1};
+  }
   return {Outcome::kZeroPivot, first_zero_pivot(s)};
 }
 
@@ -110,7 +108,6 @@ void substitute(const store::System& s, std::int64_t n, std::int64_t c, std::spa
 Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
                        std::span<const float> b, const Options& options,
                        std::int64_t most_equations) {
-  const platform::DefinedFloatMode mode;
   if (n < 0 || n > kMaxEquations || k < 0) {
     throw std::invalid_argument("solve_columns: n must be from 0 to " +
                                 std::to_string(kMaxEquations) + " and k at least 0");
@@ -121,11 +118,8 @@ Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
   if (a.size() != size * size || !b_fits) {
     throw std::invalid_argument("solve_columns: a must hold n*n entries and b n*k");
   }
-  const driver::Settings settings = driver::settle(options);
-  platform::ThreadPool pool(settings.threads);
-  platform::Progress unshown;  // the elimination's points to stop at, as in eliminate
-  unshown.stop_on(options.stop);
-  unshown.begin("eliminating", n);
+  Call call(options);
+  call.unshown.begin("eliminating", n);  // the elimination's points to stop at, as in eliminate
   Solution result{Outcome::kSolved, -1, std::vector<float>(b.size())};
   const std::int64_t group = most_equations - n + 1;
   // With no columns, a is still eliminated for its outcome.
@@ -133,11 +127,11 @@ Solution solve_columns(std::int64_t n, std::span<const float> a, std::int64_t k,
     const std::int64_t g = std::max<std::int64_t>(std::min(group, k - first), 1);
     store::System s = widened(n, a, k, b, first, g);
     solver::exchange_rows(s);
-    if (!solver::eliminate(s, pool, settings.kernel, &unshown)) {
+    if (!solver::eliminate(s, call.pool, call.settings.kernel, &call.unshown)) {
       return {Outcome::kZeroPivot, first_zero_pivot(s), {}};
     }
     if (k == 0) break;
-    pool.run(g, [&](std::int64_t c) {
+    call.pool.run(g, [&](std::int64_t c) {
       std::vector<float> x(size, 0.0f);
       substitute(s, n, c, x);
       for (std::int64_t i = 0; i < n; ++i) {

@@ -5,13 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "api/call.h"
 #include "api/internal.h"
 #include "driver/loading.h"
-#include "driver/settings.h"
 #include "platform/file_system.h"
-#include "platform/float_mode.h"
-#include "platform/progress.h"
-#include "platform/thread_pool.h"
 #include "store/system_file.h"
 
 namespace gauss {
@@ -97,13 +94,9 @@ void System::set_x(std::span<const float> x) {
 }
 
 FileRead read_file(const std::string& path, const Options& options) {
-  const platform::DefinedFloatMode mode;
-  const driver::Settings settings = driver::settle(options);
-  platform::ThreadPool pool(settings.threads);
-  platform::Progress unshown;
-  unshown.stop_on(options.stop);
+  Call call(options);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-  driver::Loading loading = driver::load_file(*files, path, pool, unshown);
+  driver::Loading loading = driver::load_file(*files, path, call.pool, call.unshown);
   switch (loading.status) {
     case driver::Loading::Status::kLoaded:
       return {ReadStatus::kRead, loading.equations, Internal::wrap(std::move(loading.system)), {},
