@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -230,10 +229,8 @@ class FileOut : public FailingSink {
     } catch (py::error_already_set& e) {
       error_ = std::move(e);
       fail("the file object's write raised");
-    } catch (const std::bad_alloc&) {
-      fail("not enough memory for the output");
-      out_of_memory_ = true;
     } catch (...) {
+      // A shortage of memory, the thread's state for the GIL's included.
       fail("not enough memory for the output");
       out_of_memory_ = true;
     }

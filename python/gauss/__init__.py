@@ -260,9 +260,7 @@ def run(path: Path, threads: Optional[int] = None, *,
     """
     name = _name(path)
     count = _threads(threads)
-    if output is None:
-        status, out, error, notes = _gauss.run(name, count, None)
-    elif hasattr(output, "write"):
+    if output is None or hasattr(output, "write"):
         status, out, error, notes = _gauss.run(name, count, output)
     else:
         with open(output, "wb") as file:
