@@ -8,7 +8,8 @@ import sys
 import pytest
 
 import gauss
-from test_gauss import program_output, random_system, write_system
+from program import program_output
+from test_gauss import random_system, write_system
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python",
                         "examples")

@@ -11,14 +11,13 @@ import math
 import os
 import platform
 import struct
-import subprocess
 
 import numpy
 import pytest
 
 import gauss
+from program import program_output
 
-PROGRAM = os.environ.get("GAUSS_PROGRAM", "gauss")
 MANY = max(4, min(os.cpu_count() or 4, 16))
 THREADS = [1, 3, MANY]
 LIBM = ctypes.CDLL(ctypes.util.find_library("m") or "libm.so.6")
@@ -211,10 +210,9 @@ def test_read_gives_the_nearest_singles(mode, tmp_path):
 def test_run_gives_the_programs_bytes(mode, tmp_path):
     path = tmp_path / "subnormals.txt"
     path.write_text("2e-39 1e-39 1e-39\n1e-39 3e-39 2e-39\n")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("GAUSS_")}
     # The program starts in the default mode: its output does not hang on this test's.
-    want = subprocess.run([PROGRAM, str(path)], env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120, check=True).stdout
+    status, want = program_output(str(path))
+    assert status == 0
     assert want.endswith(b"\nResult\nX0 = 0.200000\nX1 = 0.600000\n")
     for threads in THREADS:
         with mode.entered():

@@ -9,7 +9,6 @@ import io
 import os
 import pydoc
 import random
-import subprocess
 import threading
 import tracemalloc
 
@@ -19,21 +18,12 @@ import pytest
 import gauss
 import test_float_mode
 import whole_run_cases
+from program import program_output
 
-PROGRAM = os.environ.get("GAUSS_PROGRAM", "gauss")
 MANY = max(2, min(os.cpu_count() or 2, 16))
 THREADS = [1, MANY]
 CASES = whole_run_cases.one_name_cases()
 LIBC = ctypes.CDLL(None)
-
-
-def program_output(path, threads=None):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("GAUSS_")}
-    if threads:
-        env["GAUSS_THREADS"] = str(threads)
-    p = subprocess.run([PROGRAM, path], env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=120)
-    return p.returncode, p.stdout
 
 
 def printf_f(value):

@@ -14,7 +14,8 @@ import pytest
 import gauss
 
 from hostile_test import as_from_a_shell
-from test_gauss import MANY, PROGRAM
+from program import python_child_env, started_program, write_dominant_system
+from test_gauss import MANY
 
 N_SOLVE = 8000  # seconds of elimination even on many threads (4 s on 15)
 N_RUN = 4000    # some 750 MB of output, a second or more even on many threads
@@ -48,23 +49,13 @@ except KeyboardInterrupt:
 @pytest.fixture(scope="module")
 def system_file(tmp_path_factory):
     path = str(tmp_path_factory.mktemp("interrupt") / "system.txt")
-    rng = numpy.random.default_rng(25)
-    a = rng.integers(-9, 10, size=(N_RUN, N_RUN))
-    a[numpy.arange(N_RUN), numpy.arange(N_RUN)] = 10 * N_RUN
-    b = rng.integers(-99, 100, size=(N_RUN, 1))
-    words = numpy.array([str(v).encode() for v in range(-10 * N_RUN, 10 * N_RUN + 1)],
-                        dtype=object)
-    with open(path, "wb") as f:
-        for row in numpy.hstack([a, b]) + 10 * N_RUN:
-            f.write(b" ".join(words[row]) + b"\n")
+    write_dominant_system(path, N_RUN)
     return path
 
 
 def program_start(path, size):
     """The first size bytes of the command line's output for the file."""
-    with subprocess.Popen([PROGRAM, path], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                          env={k: v for k, v in os.environ.items() if not k.startswith("GAUSS_")}
-                          ) as program:
+    with started_program(path) as program:
         start = program.stdout.read(size)
         program.kill()
     return start
@@ -76,7 +67,7 @@ def interrupted(call, path, threads, out="", after=0.5, ready=lambda: True):
     child = subprocess.Popen(
         [sys.executable, "-c", CHILD, call, path, str(threads), out], stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, text=True, preexec_fn=as_from_a_shell(),
-        env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(gauss.__file__))))
+        env=python_child_env())
     try:
         assert child.stdout.readline() == "go\n", child.stderr.read()
         limit = time.monotonic() + 60

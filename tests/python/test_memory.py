@@ -8,12 +8,10 @@ import os
 import subprocess
 import sys
 
-import numpy
 import pytest
 
-import gauss
-
-from test_gauss import MANY, PROGRAM
+from program import python_child_env, started_program, write_dominant_system
+from test_gauss import MANY
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 N = 1500  # about 105 MB of output, 9 MB of store
@@ -25,15 +23,9 @@ ROOMY = 4096
 @pytest.fixture(scope="module")
 def big_system(tmp_path_factory):
     path = str(tmp_path_factory.mktemp("memory") / "system.txt")
-    rng = numpy.random.default_rng(25)
-    a = rng.integers(-9, 10, size=(N, N))
-    a[numpy.arange(N), numpy.arange(N)] = 10 * N
-    b = rng.integers(-99, 100, size=(N, 1))
-    numpy.savetxt(path, numpy.hstack([a, b]), fmt="%d")
+    write_dominant_system(path, N)
     digest = hashlib.sha256()
-    with subprocess.Popen([PROGRAM, path], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                          env={k: v for k, v in os.environ.items() if not k.startswith("GAUSS_")}
-                          ) as program:
+    with started_program(path) as program:
         for chunk in iter(lambda: program.stdout.read(1 << 20), b""):
             digest.update(chunk)
         assert program.wait(timeout=120) == 0
@@ -46,8 +38,7 @@ def test_every_shortage_is_a_memory_error(big_system, threads):
     child = subprocess.run(
         [sys.executable, os.path.join(HERE, "under_limit.py"), path, digest, str(threads)]
         + [str(e) for e in EXTRAS],
-        capture_output=True, timeout=600,
-        env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(gauss.__file__))))
+        capture_output=True, timeout=600, env=python_child_env())
     assert child.returncode == 0, child.stderr.decode(errors="replace")[-2000:]
     outcomes = json.loads(child.stdout)
     for call, by_limit in outcomes.items():

@@ -9,7 +9,6 @@ usage: under_limit.py SYSTEM_FILE EXPECTED_SHA256 THREADS EXTRA_MIB...
 
 import hashlib
 import json
-import os
 import resource
 import signal
 import sys
