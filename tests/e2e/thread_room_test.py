@@ -12,13 +12,13 @@ usage: thread_room_test.py PROGRAM
 import concurrent.futures
 import os
 import resource
-import signal
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hostile_test import dominant_system  # noqa: E402  (the same systems as the other sweeps)
+# The same systems as the other sweeps, started as from a shell.
+from hostile_test import as_from_a_shell, dominant_system  # noqa: E402
 
 TIMEOUT = 60.0  # seconds for any one run: a run that blocks fails, not the suite
 SIZES = (900, 1000, 1100, 1200, 1300)
@@ -36,22 +36,15 @@ class Failure(Exception):
 def run(program, path, limit_kib, threads):
     """The run of the named file on `threads` threads under ulimit -v limit_kib (None: no limit),
     every signal at its default: (status, output, errors)."""
-    def preexec():
-        for s in signal.valid_signals():
-            if s not in (signal.SIGKILL, signal.SIGSTOP):
-                try:
-                    signal.signal(s, signal.SIG_DFL)
-                except (OSError, ValueError):
-                    pass
-        signal.pthread_sigmask(signal.SIG_SETMASK, [])
+    def limit():
         if limit_kib is not None:
             resource.setrlimit(resource.RLIMIT_AS, (limit_kib * 1024, limit_kib * 1024))
     env = dict(os.environ)
     env.pop("GAUSS_THREADS", None)
     try:
         p = subprocess.run([program, "-q", "--threads", threads, path], stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec,
-                           env=env, timeout=TIMEOUT)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           preexec_fn=as_from_a_shell(limit), env=env, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         raise Failure("%s, ulimit -v %s, %s threads: no end within %d s"
                       % (path, limit_kib, threads, TIMEOUT))
