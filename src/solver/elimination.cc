@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/room.h"
@@ -16,21 +15,12 @@ namespace gauss::solver {
 
 namespace {
 
-struct AlignedDoubles {
-  void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
-};
-
-std::unique_ptr<double[], AlignedDoubles> aligned_doubles(std::int64_t count) {
-  return std::unique_ptr<double[], AlignedDoubles>(static_cast<double*>(
-      ::operator new[](static_cast<std::size_t>(count) * sizeof(double), std::align_val_t{64})));
-}
-
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
 // The parts' work, as the schedule asks for it: the filter and the middle
-// layer over what the panels share. The widened panel (the head after its
-// rows) and its tiles' facts are kept for two panels at a time, as the
-// schedule lets a panel start only once the one two before is done.
+// layer over what the panels share. A panel's room (the widened panel and
+// its tiles' facts) is kept for two panels at a time, as the schedule lets
+// a panel start only once the one two before is done.
 class Elimination final : public PanelWork {
  public:
   Elimination(store::System& system, BlockKernel kernel, Blocking blocking)
@@ -39,13 +29,9 @@ class Elimination final : public PanelWork {
         pivots_(blocking.panel_pivots),
         tile_columns_(blocking.tile_columns),
         end_(ceil_div(system.n(), store::System::kLineEntries) * store::System::kLineEntries),
-        tiles_most_(ceil_div(end_, tile_columns_)) {
+        rooms_{PanelRoom(system.stride(), pivots_, end_, tile_columns_),
+               PanelRoom(system.stride(), pivots_, end_, tile_columns_)} {
     const std::int64_t n = system.n();
-    for (int h = 0; h < 2; ++h) {
-      widened_[h] = aligned_doubles(pivots_ * system.stride() + pivots_ * pivots_);
-      tile_facts_[h] =
-          std::make_unique<TileFacts[]>(static_cast<std::size_t>(tiles_most_ + pivots_ / kHeadBlock));
-    }
     multipliers_.resize(static_cast<std::size_t>(n * pivots_));
     facts_.resize(static_cast<std::size_t>(n));
     takers_.resize(static_cast<std::size_t>(n));
@@ -56,23 +42,8 @@ class Elimination final : public PanelWork {
   std::int64_t columns() const { return end_; }
 
   int factor(std::int64_t p) override {
-    const int h = static_cast<int>(p % 2);
-    double* const widened = widened_[h].get();
     Panel& panel = panels_[static_cast<std::size_t>(p)];
-    panel = Panel{.first = p * pivots_,
-                  .size = pivots_,
-                  .count = 0,
-                  .split = (p + 1) * pivots_,
-                  .end = end_,
-                  .multipliers = multipliers_.data(),
-                  .widened = widened,
-                  .stride = system_.stride(),
-                  .facts = facts_.data(),
-                  .split_finite = false,
-                  .b_finite = false,
-                  .head_default_nans = false,
-                  .head = widened + pivots_ * system_.stride(),
-                  .head_tiles = tile_facts_[h].get() + tiles_most_};
+    panel = rooms_[p % 2].panel(p, multipliers_.data(), facts_.data());
     factor_panel(system_, panel);
     return panel.count;
   }
@@ -80,7 +51,7 @@ class Elimination final : public PanelWork {
   void tile(std::int64_t p, std::int64_t t) override {
     const Panel& panel = panels_[static_cast<std::size_t>(p)];
     const std::int64_t from = panel.split + t * tile_columns_;
-    tile_facts_[p % 2][t] =
+    rooms_[p % 2].tiles()[t] =
         update_panel_columns(system_, panel, kernel_, from, std::min(from + tile_columns_, end_));
   }
 
@@ -89,7 +60,7 @@ class Elimination final : public PanelWork {
     const Panel& panel = panels_[static_cast<std::size_t>(p)];
     std::int64_t* const rows = takers_.data() + first;
     form_multipliers(system_, panel, kernel_, rows, head_takers(system_, panel, first, last, rows));
-    const TileFacts* const tiles = tile_facts_[p % 2].get();
+    const TileFacts* const tiles = rooms_[p % 2].tiles();
     TrailingRow* const taking = trailing_.data() + first;
     const std::int64_t count =
         trailing_takers(system_, panel, first, last, tile_columns_, tiles, ready, taking);
@@ -102,9 +73,7 @@ class Elimination final : public PanelWork {
   const int pivots_;
   const std::int64_t tile_columns_;
   const std::int64_t end_;  // columns the kernels update end here (N rounded up to 16)
-  const std::int64_t tiles_most_;
-  std::unique_ptr<double[], AlignedDoubles> widened_[2];
-  std::unique_ptr<TileFacts[]> tile_facts_[2];
+  PanelRoom rooms_[2];
   std::vector<double> multipliers_;
   std::vector<RowFacts> facts_;
   // Room for what the filter hands on, an entry per equation, so that no

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <span>
 
 #include "arith/extended.h"
@@ -66,6 +67,38 @@ void note_multiplier(RowFacts& facts, float M) {
 }
 
 }  // namespace
+
+void PanelRoom::AlignedDoubles::operator()(double* p) const {
+  ::operator delete[](p, std::align_val_t{64});
+}
+
+PanelRoom::PanelRoom(std::int64_t stride, int size, std::int64_t end, std::int64_t tile_columns)
+    : stride_(stride),
+      size_(size),
+      end_(end),
+      tiles_most_((end + tile_columns - 1) / tile_columns),
+      widened_(static_cast<double*>(
+          ::operator new[](static_cast<std::size_t>(size * stride + size * size) * sizeof(double),
+                           std::align_val_t{64}))),
+      tiles_(std::make_unique<TileFacts[]>(
+          static_cast<std::size_t>(tiles_most_ + size / kHeadBlock))) {}
+
+Panel PanelRoom::panel(std::int64_t p, double* multipliers, RowFacts* facts) const {
+  return Panel{.first = p * size_,
+               .size = size_,
+               .count = 0,
+               .split = (p + 1) * size_,
+               .end = end_,
+               .multipliers = multipliers,
+               .widened = widened_.get(),
+               .stride = stride_,
+               .facts = facts,
+               .split_finite = false,
+               .b_finite = false,
+               .head_default_nans = false,
+               .head = widened_.get() + size_ * stride_,
+               .head_tiles = tiles_.get() + tiles_most_};
+}
 
 void factor_panel(store::System& system, Panel& panel) {
   const std::int64_t k0 = panel.first;

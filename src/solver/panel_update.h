@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "solver/block_kernel.h"
 #include "solver/head_steps.h"
@@ -65,6 +66,32 @@ struct Panel {
   // What head holds where the kernel reads it: tile q, the rows of block
   // q's pivots in the columns after block q.
   TileFacts* head_tiles;
+};
+
+// What one panel's phases keep beyond the system: its widened pivot
+// equations, the head after their rows, and what their tiles hold, the
+// head's tiles after the others.
+class PanelRoom {
+ public:
+  // For panels of `size` pivots over equations of `stride` entries, the
+  // columns the kernels update ending at `end`, in tiles of tile_columns.
+  PanelRoom(std::int64_t stride, int size, std::int64_t end, std::int64_t tile_columns);
+  // Panel p as factor_panel takes it, over the equations' multipliers
+  // (size per equation) and facts.
+  Panel panel(std::int64_t p, double* multipliers, RowFacts* facts) const;
+  // Tile t's facts at tiles()[t], as update_panel_columns returns them.
+  TileFacts* tiles() const { return tiles_.get(); }
+
+ private:
+  struct AlignedDoubles {
+    void operator()(double* p) const;
+  };
+  std::int64_t stride_;
+  int size_;
+  std::int64_t end_;
+  std::int64_t tiles_most_;
+  std::unique_ptr<double[], AlignedDoubles> widened_;
+  std::unique_ptr<TileFacts[]> tiles_;
 };
 
 // The panel's equations among themselves, in the columns before the split:

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -45,22 +43,14 @@ int plain_steps(store::System& s, std::int64_t k0, int size) {
   return count;
 }
 
-struct AlignedDoubles {
-  void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
-};
-
 // What the middle layer works in, for panels of `size` over a system of n
 // equations, the equations' facts kept from one panel to the next.
 class Room {
  public:
   Room(const store::System& s, int size, std::int64_t tile_columns)
-      : size_(size),
-        tile_columns_(tile_columns),
+      : tile_columns_(tile_columns),
         end_(ceil_div(s.n(), 16) * 16),
-        widened_(static_cast<double*>(::operator new[](
-            static_cast<std::size_t>(size * s.stride() + size * size) * sizeof(double),
-            std::align_val_t{64}))),
-        tiles_(static_cast<std::size_t>(ceil_div(end_, tile_columns) + size / solver::kHeadBlock)),
+        room_(s.stride(), size, end_, tile_columns),
         multipliers_(static_cast<std::size_t>(s.n() * size)),
         facts_(static_cast<std::size_t>(s.n())),
         takers_(static_cast<std::size_t>(s.n())),
@@ -69,26 +59,13 @@ class Room {
   // Panel p through the middle layer; returns its pivots applied.
   int apply(store::System& s, std::int64_t p, solver::BlockKernel kernel) {
     const std::int64_t n = s.n();
-    const std::int64_t tiles_most = ceil_div(end_, tile_columns_);
-    solver::Panel panel{.first = p * size_,
-                        .size = size_,
-                        .count = 0,
-                        .split = (p + 1) * size_,
-                        .end = end_,
-                        .multipliers = multipliers_.data(),
-                        .widened = widened_.get(),
-                        .stride = s.stride(),
-                        .facts = facts_.data(),
-                        .split_finite = false,
-                        .b_finite = false,
-                        .head_default_nans = false,
-                        .head = widened_.get() + size_ * s.stride(),
-                        .head_tiles = tiles_.data() + tiles_most};
+    solver::Panel panel = room_.panel(p, multipliers_.data(), facts_.data());
+    solver::TileFacts* const tiles = room_.tiles();
     solver::factor_panel(s, panel);
     if (panel.count == 0) return 0;
     std::int64_t t = 0;
     for (std::int64_t from = panel.split; from < end_; from += tile_columns_, ++t) {
-      tiles_[static_cast<std::size_t>(t)] = solver::update_panel_columns(
+      tiles[t] = solver::update_panel_columns(
           s, panel, kernel, from, std::min(from + tile_columns_, end_));
     }
     // The equations below in two ranges of whole groups, as two parts.
@@ -101,19 +78,16 @@ class Room {
       solver::TrailingRow* const taking = trailing_.data() + from;
       const auto ready = [](std::int64_t) {};
       const std::int64_t count =
-          solver::trailing_takers(s, panel, from, to, tile_columns_, tiles_.data(), ready, taking);
-      solver::update_trailing(s, panel, kernel, taking, count, tile_columns_, tiles_.data(),
-                              ready);
+          solver::trailing_takers(s, panel, from, to, tile_columns_, tiles, ready, taking);
+      solver::update_trailing(s, panel, kernel, taking, count, tile_columns_, tiles, ready);
     }
     return panel.count;
   }
 
  private:
-  const int size_;
   const std::int64_t tile_columns_;
   const std::int64_t end_;
-  std::unique_ptr<double[], AlignedDoubles> widened_;
-  std::vector<solver::TileFacts> tiles_;
+  solver::PanelRoom room_;
   std::vector<double> multipliers_;
   std::vector<solver::RowFacts> facts_;
   std::vector<std::int64_t> takers_;
