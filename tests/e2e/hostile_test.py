@@ -765,6 +765,18 @@ def dominant_system(n, seed):
     return ("\n".join(lines) + "\n").encode()
 
 
+def least(holds, low, high, within):
+    """The least value above low that holds(value) is true for, to within `within`: holds is
+    false up to some value and true from it on, and true at high."""
+    while high - low > within:
+        mid = (low + high) // 2
+        if holds(mid):
+            high = mid
+        else:
+            low = mid
+    return high
+
+
 def limit_sweep(c, n, seed):
     """Under an address-space limit around the least a one-thread run completes in, a run on
     many threads ends as the unlimited run does, or with status 255 after a prefix of it (the
@@ -792,12 +804,7 @@ def limit_sweep(c, n, seed):
     low, high = 0, 256 * 1024
     if not completes(high, "1"):
         raise Failure("N=%d does not complete on one thread within %d KiB" % (n, high))
-    while high - low > 64:
-        mid = (low + high) // 2
-        if completes(mid, "1"):
-            high = mid
-        else:
-            low = mid
+    high = least(lambda margin: completes(margin, "1"), low, high, 64)
     for margin in sorted({max(0, high + d) for d in (-4096, -1024, -256, -64, 0, 64, 256, 1024,
                                                       4096, 16384, 65536)}):
         one = completes(margin, "1")

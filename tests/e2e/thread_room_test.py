@@ -18,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The same systems as the other sweeps, started as from a shell.
-from hostile_test import as_from_a_shell, dominant_system  # noqa: E402
+from hostile_test import as_from_a_shell, dominant_system, least  # noqa: E402
 
 TIMEOUT = 60.0  # seconds for any one run: a run that blocks fails, not the suite
 SIZES = (900, 1000, 1100, 1200, 1300)
@@ -80,12 +80,7 @@ def check_size(program, directory, n):
     low, high = 1024, 1 << 20
     if not outcome(high, "1"):
         raise Failure("N=%d does not complete on one thread under %d KiB" % (n, high))
-    while high - low > 16:
-        mid = (low + high) // 2
-        if outcome(mid, "1"):
-            high = mid
-        else:
-            low = mid
+    high = least(lambda limit: outcome(limit, "1"), low, high, 16)
     failures = []
 
     def at(margin):
@@ -115,8 +110,8 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         for n in SIZES:
             try:
-                least = check_size(program, directory, n)
-                print("ok: N=%d (one thread completes from %d KiB)" % (n, least), flush=True)
+                lowest = check_size(program, directory, n)
+                print("ok: N=%d (one thread completes from %d KiB)" % (n, lowest), flush=True)
             except (Failure, OSError, subprocess.SubprocessError) as failure:
                 failed += 1
                 print("FAILED: N=%d: %s" % (n, failure), flush=True)
