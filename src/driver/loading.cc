@@ -52,19 +52,14 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
     return unreadable();
   }
   gauss::ReadNotes notes;
+  // A reading that stuck is never lined: one pass finds both notes, one
+  // byte at a time, which only such a file pays for.
   if (!lined && equations > 0) {
-    // Found one byte at a time, as below.
-    if (std::optional<store::UnevenLine> uneven =
-            store::find_uneven_line(file->source(), equations * (equations + 1), equations + 1)) {
-      notes.line_count = {uneven->line, uneven->found, equations + 1};
-    }
-    file->rewind();
-  }
-  if (stuck) {
-    // Found again one byte at a time, which only such a file pays for.
-    if (std::optional<store::ReadingStop> stop =
-            store::find_stop(file->source(), equations * (equations + 1))) {
-      notes.stop = {stop->line, stop->column, std::move(stop->found)};
+    store::ReadingNotes found =
+        store::find_notes(file->source(), equations * (equations + 1), equations + 1, stuck);
+    if (found.uneven) notes.line_count = {found.uneven->line, found.uneven->found, equations + 1};
+    if (found.stop) {
+      notes.stop = {found.stop->line, found.stop->column, std::move(found.stop->found)};
     }
     file->rewind();
   }

@@ -134,51 +134,35 @@ class PlaceKeeping : public platform::ByteSource {
 
 }  // namespace
 
-std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t entries) {
+ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std::int64_t per_line,
+                        bool stuck) {
   auto owned = std::make_unique<PlaceKeeping>(source);
   PlaceKeeping& place = *owned;
   platform::TextFile in(std::move(owned), 1);
   in.rewind();
-  for (std::int64_t e = 0; e < entries; ++e) {
-    float ignored;
-    const Scan read = scan_number(in, &ignored);
-    if (read == Scan::kEnd) return std::nullopt;
-    if (read != Scan::kStuck) continue;
-    ReadingStop stop{place.line(), place.column(), {}};
-    while (stop.found.size() < kStopTextMax && in.fill() && !is_white_space(*in.next())) {
-      stop.found.push_back(static_cast<char>(*in.next()));
-      in.advance_to(in.next() + 1);
-    }
-    return stop;
-  }
-  return std::nullopt;
-}
-
-std::optional<UnevenLine> find_uneven_line(platform::ByteSource& source, std::int64_t entries,
-                                           std::int64_t per_line) {
-  auto owned = std::make_unique<PlaceKeeping>(source);
-  PlaceKeeping& place = *owned;
-  platform::TextFile in(std::move(owned), 1);
-  in.rewind();
+  ReadingNotes notes;
   std::int64_t line = 0;  // the non-empty line being counted, 0 before the first
   std::int64_t found = 0;
   bool after_lf = true;  // the content so far is empty or ends with a line feed
   std::int64_t reads = 0;
-  const auto judged = [&]() -> std::optional<UnevenLine> {
-    if (line != 0 && found != per_line) return UnevenLine{line, found};
-    return std::nullopt;
+  const auto judge = [&] {
+    if (!notes.uneven && line != 0 && found != per_line) notes.uneven = UnevenLine{line, found};
   };
   for (;;) {
     // One byte at a time, so that each line's start is seen: there the
     // line before is done.
     const bool more = in.fill();
-    if (in.error()) return std::nullopt;
-    if (!more) return judged();
+    if (in.error()) return notes;
+    if (!more) {
+      judge();
+      return notes;
+    }
     const unsigned char c = *in.next();
     if (after_lf && c != '\n') {
-      if (std::optional<UnevenLine> uneven = judged()) return uneven;
-      // The system's reads are done and their last line holds per_line.
-      if (reads >= entries) return std::nullopt;
+      judge();
+      // Past the first uneven line only the stop is looked for; past the
+      // system's reads, whose last line is judged, there is neither.
+      if ((notes.uneven && !stuck) || reads >= entries) return notes;
       line = place.line();
       found = 0;
     }
@@ -189,9 +173,18 @@ std::optional<UnevenLine> find_uneven_line(platform::ByteSource& source, std::in
     }
     float ignored;
     if (scan_number(in, &ignored) == Scan::kStuck) {
-      // Where the reading stopped, the rest is not judged; after the
-      // system, it is text on the last line, not a number.
-      return reads < entries ? std::nullopt : judged();
+      if (reads >= entries) {
+        // After the system, it is text on the last line, not a number.
+        judge();
+      } else if (stuck) {
+        // Where the reading stopped; the rest is not judged.
+        ReadingStop& stop = notes.stop.emplace(ReadingStop{place.line(), place.column(), {}});
+        while (stop.found.size() < kStopTextMax && in.fill() && !is_white_space(*in.next())) {
+          stop.found.push_back(static_cast<char>(*in.next()));
+          in.advance_to(in.next() + 1);
+        }
+      }
+      return notes;
     }
     ++found;
     ++reads;

@@ -38,7 +38,7 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
 // lined is given, it is set to true only where every equation's N+1
 // numbers were read from a line of their own with no number after the
 // last (with the count of non-empty lines N, that is each such line holding
-// N+1 of them); false leaves it to find_uneven_line to tell.
+// N+1 of them); false leaves it to find_notes to tell.
 [[nodiscard]] bool read_system(platform::TextFile& in, System& system,
                                platform::Progress* progress = nullptr, bool* stuck = nullptr,
                                bool* lined = nullptr);
@@ -61,13 +61,6 @@ struct ReadingStop {
 };
 inline constexpr std::size_t kStopTextMax = 16;
 
-// Reads the first entries numbers of source from its start, one byte at a
-// time so that each character's place is known: where one of them sticks,
-// there. Nothing where none does, the content ends first, or a read fails.
-// Slow, and meant for a file whose reading is known to have stuck. The
-// source is left wherever the search ends.
-std::optional<ReadingStop> find_stop(platform::ByteSource& source, std::int64_t entries);
-
 // A non-empty line of the content that holds other than per_line numbers
 // (each read that takes text counts, as it takes an entry's place; a line
 // of blanks holds none): its line in the file (from 1) and the count.
@@ -76,14 +69,21 @@ struct UnevenLine {
   std::int64_t found;
 };
 
-// The first such line among the first entries reads of source from its
-// start and the reads after them on the last one's line, one byte at a
-// time. The line where a read sticks and those after it are not judged:
-// the reading stopped there. Nothing where every line judged holds
-// per_line, or a read fails. Slow, and meant for a file that read_system
-// did not find lined. The source is left wherever the search ends.
-std::optional<UnevenLine> find_uneven_line(platform::ByteSource& source, std::int64_t entries,
-                                           std::int64_t per_line);
+struct ReadingNotes {
+  std::optional<UnevenLine> uneven;
+  std::optional<ReadingStop> stop;
+};
+
+// One pass over source from its start, one byte at a time so that each
+// character's place is known, through the first entries reads and the
+// reads after them on the last one's line: the first uneven line among
+// them, and where stuck (the reading is known to have stuck), the read of
+// them that sticks. The line where a read sticks and those after it are not
+// judged: the reading stopped there. Each is nothing where there is none,
+// or a read fails before it. Slow, and meant for a file that read_system
+// did not find lined. The source is left wherever the pass ends.
+ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std::int64_t per_line,
+                        bool stuck);
 
 }  // namespace gauss::store
 

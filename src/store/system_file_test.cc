@@ -124,7 +124,8 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
       ASSERT_TRUE(store::read_system(*in, s, nullptr, &stuck));
       EXPECT_EQ(stuck, c.want.has_value()) << c.text;
       testing_support::MemorySource source(c.text, read_size);
-      const std::optional<store::ReadingStop> got = store::find_stop(source, c.n * (c.n + 1));
+      const std::optional<store::ReadingStop> got =
+          store::find_notes(source, c.n * (c.n + 1), c.n + 1, true).stop;
       ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
       if (!got) continue;
       EXPECT_EQ(got->line, c.want->line) << c.text;
@@ -176,7 +177,7 @@ TEST(SystemFile, FindsALineOfOtherThanARowOfNumbers) {
       EXPECT_EQ(lined, c.lined) << c.text;
       testing_support::MemorySource source(c.text, read_size);
       const std::optional<store::UnevenLine> got =
-          store::find_uneven_line(source, c.n * (c.n + 1), c.n + 1);
+          store::find_notes(source, c.n * (c.n + 1), c.n + 1, false).uneven;
       ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
       if (!got) continue;
       EXPECT_EQ(got->line, c.want->line) << c.text;
