@@ -257,12 +257,20 @@ class FileOut : public FailingSink {
         PyErr_SetString(PyExc_BlockingIOError, "the file took none of the output");
         throw py::error_already_set();
       }
-      const auto count = taken.cast<std::size_t>();
-      if (count == 0 || count > n - done) {
+      // Not a count at all is the file's fault, said as Python says it, never
+      // a shortage of memory.
+      if (!PyLong_Check(taken.ptr())) {
+        PyErr_Format(PyExc_TypeError, "the file's write returned %s, not a count of bytes",
+                     Py_TYPE(taken.ptr())->tp_name);
+        throw py::error_already_set();
+      }
+      const Py_ssize_t count = PyLong_AsSsize_t(taken.ptr());
+      if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
+      if (count <= 0 || static_cast<std::size_t>(count) > n - done) {
         PyErr_SetString(PyExc_OSError, "the file's write took a count of bytes it was not given");
         throw py::error_already_set();
       }
-      done += count;
+      done += static_cast<std::size_t>(count);
       if (done < n) {
         rest = py::memoryview(piece)[py::slice(static_cast<py::ssize_t>(done),
                                                static_cast<py::ssize_t>(n), 1)];

@@ -361,6 +361,16 @@ def test_run_refuses_outputs_that_take_no_bytes(wide_system, tmp_path):
     with pytest.raises(BlockingIOError):
         gauss.run(path, output=NonBlocking())
 
+    class Wordy(io.RawIOBase):
+        def writable(self):
+            return True
+
+        def write(self, data):
+            return "all of it"
+
+    with pytest.raises(TypeError, match="returned str, not a count of bytes"):
+        gauss.run(path, output=Wordy())
+
 
 def read_only(x):
     x = numpy.array(x)
