@@ -283,20 +283,6 @@ class FileOut : public FailingSink {
   bool out_of_memory_ = false;
 };
 
-// What the run says on its error stream: one line at most. A line that does
-// not fit is dropped: the status still says what happened.
-class ErrorLine : public gauss::ByteSink {
- public:
-  void write(const char* data, std::size_t n) override {
-    try {
-      text.append(data, n);
-    } catch (...) {
-      text.clear();
-    }
-  }
-  std::string text;
-};
-
 // Standard input of a run given its file: never read.
 class NoInput : public gauss::ByteSource {
  public:
@@ -372,14 +358,14 @@ py::tuple notes_of(const gauss::ReadNotes& notes) {
   return py::make_tuple(stop, notes.too_many_equations, line_count);
 }
 
-// (kReadDone, a, b, notes), (kReadUnreadable, words) or (kReadTooMany,
+// (kReadDone, a, b, notes), (kReadUnreadable, errno, words) or (kReadTooMany,
 // equations); MemoryError where the system does not fit.
 py::tuple read_system(const std::string& name, int threads) {
   gauss::FileRead file = interruptible(
       options_of(threads), [&](const gauss::Options& o) { return gauss::read_file(name, o); });
   switch (file.status) {
     case gauss::ReadStatus::kUnreadable:
-      return py::make_tuple(kReadUnreadable, file.failure);
+      return py::make_tuple(kReadUnreadable, file.error, file.failure);
     case gauss::ReadStatus::kNotEnoughMemory:
       if (file.equations > gauss::kMaxEquations) {
         return py::make_tuple(kReadTooMany, file.equations);
@@ -400,8 +386,11 @@ py::tuple read_system(const std::string& name, int threads) {
   return py::make_tuple(kReadDone, a, b, notes_of(file.notes));
 }
 
-// The run of the named file: (status, output, error lines, notes). output
-// is the bytes where file is None, else None, every byte written to file.
+// The run of the named file: (status, output, failure, notes). output is
+// the bytes where file is None, else None, every byte written to file;
+// failure (errno, words) where the file could not be read, else None. The
+// run's lines on its error stream say no more than the notes and the
+// failure, which the package turns into warnings and errors.
 py::tuple run_file(const std::string& name, int threads, const py::object& file) {
   const gauss::Options options = options_of(threads);
   gauss::Start start;
@@ -414,11 +403,11 @@ py::tuple run_file(const std::string& name, int threads, const py::object& file)
   } else {
     out = &streamed.emplace(file);
   }
-  ErrorLine err;
   gauss::ReadNotes notes;
+  gauss::ReadFailure failure;
   const int status = interruptible(options, [&](const gauss::Options& o) {
     NoInput in;
-    return gauss::run(start, in, *out, &err, o, nullptr, &notes);
+    return gauss::run(start, in, *out, nullptr, o, nullptr, &notes, &failure);
   });
   if (status == gauss::kOutputFailed) {
     if (streamed && streamed->error()) throw std::move(*streamed->error());
@@ -430,8 +419,11 @@ py::tuple run_file(const std::string& name, int threads, const py::object& file)
   if (status == gauss::kNoMemory && !notes.too_many_equations) {
     raise_memory_error("not enough memory for the run");
   }
-  return py::make_tuple(status, kept ? kept->take() : py::none(), py::bytes(err.text),
-                        notes_of(notes));
+  py::object why = py::none();
+  if (status == gauss::kCannotOpen || status == gauss::kReadFailed) {
+    why = py::make_tuple(failure.error, failure.words);
+  }
+  return py::make_tuple(status, kept ? kept->take() : py::none(), why, notes_of(notes));
 }
 
 }  // namespace

@@ -29,9 +29,13 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {
 
 // The same begun as start says. Where notes is given, it gets what the
 // reading of the file noticed, as read_file's notes (each also one line on
-// err); none where the run ends before a file is read.
+// err); none where the run ends before a file is read. Where failure is
+// given and the run ends kCannotOpen or kReadFailed, it gets why, as said
+// on err; a typed name that did not open leaves no failure, as the prompt
+// comes again.
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
-        const Options& options = {}, ByteSink* progress = nullptr, ReadNotes* notes = nullptr);
+        const Options& options = {}, ByteSink* progress = nullptr, ReadNotes* notes = nullptr,
+        ReadFailure* failure = nullptr);
 
 // Sets the process up as the program has it, for a program's main to call
 // first, before any file opens or thread starts: a closed standard stream

@@ -90,6 +90,15 @@ struct ReadNotes {
   bool any() const { return stop.has_value() || line_count.has_value() || too_many_equations; }
 };
 
+// Why a file could not be read, for a caller to act on: the host's errno
+// value for the cause (ENOENT, EISDIR, EIO; on Windows the nearest one), 0
+// where the cause is this library's own rule (a FIFO or a terminal is
+// refused, as it cannot be read twice), and the words for a message.
+struct ReadFailure {
+  int error = 0;
+  std::string words;
+};
+
 struct FileRead {
   ReadStatus status;
   std::int64_t equations;  // N, as counted; 0 where kUnreadable
@@ -99,6 +108,9 @@ struct FileRead {
   std::string failure = {};
   // Where kRead or kNotEnoughMemory, what the reading noticed.
   ReadNotes notes = {};
+  // Where kUnreadable, the errno value of failure's cause, as in
+  // ReadFailure.
+  int error = 0;
 };
 
 // The system file at path, with the program's rules: in DOS text mode

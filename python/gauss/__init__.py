@@ -7,10 +7,8 @@ read(path) the system as the program reads its file; run(path) the program's who
 from __future__ import annotations
 
 import enum
-import errno
 import operator
 import os
-import stat
 import warnings
 from typing import IO, Any, Optional, Tuple, Union, overload
 
@@ -136,19 +134,13 @@ def _name(path: Path) -> bytes:
     return name
 
 
-def _unreadable(path: Path, words: str) -> OSError:
-    """The error for a path the library could not read: the host's own, with its errno, where
-    opening the path fails; else one with the library's words (a FIFO, a socket)."""
-    try:
-        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_CLOEXEC", 0))
-    except OSError as error:
-        return OSError(error.errno, error.strerror, path)  # its subclass, as the errno says
-    try:
-        if stat.S_ISDIR(os.fstat(fd).st_mode):
-            return IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
-    finally:
-        os.close(fd)
-    return OSError(words)
+def _unreadable(path: Path, error: int, words: str, doing: str) -> OSError:
+    """The error for a path the library could not read: with the host's errno where the cause
+    has one (its subclass, FileNotFoundError and the like, as the errno says); else one in the
+    library's words (a FIFO, a socket, which a run cannot read twice)."""
+    if error:
+        return OSError(error, words, path)
+    return OSError(f"cannot {doing} {os.fsdecode(path)!r}: {words}")
 
 
 def _too_many(path: Path, equations: int) -> ValueError:
@@ -220,7 +212,7 @@ def read(path: Path, threads: Optional[int] = None) -> Tuple[FloatArray, FloatAr
     """
     outcome, *found = _gauss.read(_name(path), _threads(threads))
     if outcome == _gauss.READ_UNREADABLE:
-        raise _unreadable(path, f"cannot open {os.fsdecode(path)!r}: {found[0]}")
+        raise _unreadable(path, found[0], found[1], "open")
     if outcome == _gauss.READ_TOO_MANY:
         raise _too_many(path, found[0])
     _warn(path, found[2])
@@ -261,15 +253,13 @@ def run(path: Path, threads: Optional[int] = None, *,
     name = _name(path)
     count = _threads(threads)
     if output is None or hasattr(output, "write"):
-        status, out, error, notes = _gauss.run(name, count, output)
+        status, out, failure, notes = _gauss.run(name, count, output)
     else:
         with open(output, "wb") as file:
-            status, out, error, notes = _gauss.run(name, count, file)
-    # The last line says why; a note of the reading may come before it.
-    why = os.fsdecode(error.rstrip(b"\n").rpartition(b"\n")[2])
+            status, out, failure, notes = _gauss.run(name, count, file)
     if status == Status.CANNOT_OPEN:
-        raise _unreadable(path, why)
+        raise _unreadable(path, *failure, "open")
     if status == Status.READ_FAILED:
-        raise OSError(why)
+        raise _unreadable(path, *failure, "read again")
     _warn(path, notes)
     return out if output is None else Status(status)

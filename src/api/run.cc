@@ -27,10 +27,11 @@ class Borrowed : public ByteSink {
 
 // The run on the host's files; every byte goes out before it returns.
 int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
-           platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr) {
+           platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr,
+           ReadFailure* failure = nullptr) {
   platform::Console console(&in, &out, err);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-  return driver::run(console, *files, progress, options, start, notes);
+  return driver::run(console, *files, progress, options, start, notes, failure);
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, By
 }
 
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
-        ByteSink* progress, ReadNotes* notes) {
+        ByteSink* progress, ReadNotes* notes, ReadFailure* failure) {
   const platform::DefinedFloatMode mode;
   driver::settle(options);  // options no run can have stop it before its first byte
   try {
@@ -49,7 +50,7 @@ int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const 
                                                        platform::steady_seconds)
                                   : platform::Progress();
     line.stop_on(options.stop);
-    return run_on(start, in, out, err, line, options, notes);
+    return run_on(start, in, out, err, line, options, notes, failure);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
     return kNoMemory;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -68,9 +69,13 @@ TEST(Run, AFileNamedInsteadOfTyped) {
     start.file = missing;
     testing_support::MemorySource in("");
     testing_support::StringSink out, err;
-    EXPECT_EQ(gauss::run(start, in, out, &err, options), gauss::kCannotOpen);
+    gauss::ReadFailure failure;
+    EXPECT_EQ(gauss::run(start, in, out, &err, options, nullptr, nullptr, &failure),
+              gauss::kCannotOpen);
     EXPECT_EQ(out.text, "");
     EXPECT_EQ(err.text, "gauss: cannot open '" + missing + "': No such file or directory\n");
+    EXPECT_EQ(failure.error, ENOENT);
+    EXPECT_EQ(failure.words, "No such file or directory");
   }
 }
 

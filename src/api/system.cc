@@ -107,7 +107,8 @@ FileRead read_file(const std::string& path, const Options& options) {
     case driver::Loading::Status::kUnreadable:
       break;
   }
-  return {ReadStatus::kUnreadable, 0, System(), std::move(loading.failure)};
+  return {ReadStatus::kUnreadable, 0, System(), std::move(loading.failure.words), {},
+          loading.failure.error};
 }
 
 }  // namespace gauss

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -173,24 +178,44 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
 TEST(System, NamesThatDoNotOpenAsAFileAreUnreadable) {
   const std::filesystem::path missing =
       std::filesystem::temp_directory_path() / "gauss_system_test_no_such_file.txt";
-  // Each with why: a directory's words are the host's own.
+#ifdef _WIN32
+  constexpr int kDirectoryError = EACCES;  // as the host's own C library says
+#else
+  constexpr int kDirectoryError = EISDIR;
+  // A FIFO opens, but is refused by the library's own rule: no errno.
+  const std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / "gauss_system_test_fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
+  // Each with why, as an errno value and in words: a directory's words are the host's own.
   const struct {
     std::string path;
+    int error;
     const char* failure;
-  } cases[] = {{missing.string(), "No such file or directory"},
-               {std::filesystem::temp_directory_path().string(), nullptr},
-               {std::string(), "No such file or directory"}};
+  } cases[] = {
+    {missing.string(), ENOENT, "No such file or directory"},
+    {std::filesystem::temp_directory_path().string(), kDirectoryError, nullptr},
+    {std::string(), ENOENT, "No such file or directory"},
+#ifndef _WIN32
+    {fifo.string(), 0, "not a regular file"},
+#endif
+  };
   for (const auto& c : cases) {
     const gauss::FileRead r = gauss::read_file(c.path);
     EXPECT_EQ(r.status, gauss::ReadStatus::kUnreadable) << c.path;
     EXPECT_EQ(r.equations, 0) << c.path;
     EXPECT_EQ(r.system.n(), 0) << c.path;
+    EXPECT_EQ(r.error, c.error) << c.path;
     if (c.failure != nullptr) {
       EXPECT_EQ(r.failure, c.failure) << c.path;
     } else {
       EXPECT_FALSE(r.failure.empty()) << c.path;
     }
   }
+#ifndef _WIN32
+  std::filesystem::remove(fifo);
+#endif
 }
 
 TEST(System, OptionsNoRunCanHaveAreInvalidArguments) {

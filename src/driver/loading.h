@@ -29,7 +29,7 @@ struct Loading {
   std::int64_t equations;  // as counted; 0 where kUnreadable
   std::unique_ptr<platform::TextFile> file;  // where kLoaded: still open
   store::System system;                      // where kLoaded
-  std::string failure;  // where kUnreadable: why, for a message
+  platform::Failure failure;  // where kUnreadable: why
   // Where kLoaded or kNoStore: what the reading noticed.
   gauss::ReadNotes notes = {};
 };

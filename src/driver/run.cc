@@ -43,6 +43,7 @@ struct Loaded {
   std::unique_ptr<platform::TextFile> file;
   store::System system;
   gauss::ReadNotes notes = {};
+  platform::Failure failure = {};  // where kCannotOpen: why
 };
 
 void write_no_memory(platform::Console& console, std::int64_t equations) {
@@ -109,8 +110,8 @@ Loaded finish_loading(platform::Console& console, platform::Progress& progress, 
 }
 
 void write_cannot_open(platform::Console& console, const std::string& name,
-                       const std::string& why) {
-  console.write_error("gauss: cannot open " + quoted(name) + ": " + why + "\n");
+                       const platform::Failure& why) {
+  console.write_error("gauss: cannot open " + quoted(name) + ": " + why.words + "\n");
 }
 
 // Prompts until a typed name opens, then counts its lines, makes the store
@@ -140,7 +141,7 @@ Loaded load_named(platform::Console& console, platform::FileSystem& files,
   std::unique_ptr<platform::TextFile> file = platform::open_text(files, name);
   if (!file) {
     write_cannot_open(console, name, files.failure());
-    return {kCannotOpen, {}, nullptr, {}};
+    return {kCannotOpen, {}, nullptr, {}, {}, files.failure()};
   }
   if (dialogue) {
     cls(console);
@@ -149,7 +150,7 @@ Loaded load_named(platform::Console& console, platform::FileSystem& files,
   Loading loading = load_opened(std::move(file), pool, progress);
   if (loading.status == Loading::Status::kUnreadable) {
     write_cannot_open(console, name, loading.failure);
-    return {kCannotOpen, {}, nullptr, {}};
+    return {kCannotOpen, {}, nullptr, {}, {}, std::move(loading.failure)};
   }
   return finish_loading(console, progress, name, std::move(loading));
 }
@@ -159,13 +160,14 @@ Loaded load_named(platform::Console& console, platform::FileSystem& files,
 int run_phases(platform::Console& console, platform::FileSystem& files,
                platform::ThreadPool& pool, solver::BlockKernel kernel,
                platform::Progress& progress, const gauss::Start& start,
-               gauss::ReadNotes* notes) {
+               gauss::ReadNotes* notes, gauss::ReadFailure* failure) {
   Loaded loaded = [&] {
     if (start.file) return load_named(console, files, pool, progress, *start.file, start.dialogue);
     if (start.dialogue) cls(console);
     return load_typed(console, files, pool, progress, start.dialogue);
   }();
   if (notes) *notes = loaded.notes;
+  if (failure && loaded.status == kCannotOpen) *failure = std::move(loaded.failure);
   if (loaded.status != kCompleted) return loaded.status;
   store::System& system = loaded.system;
   const std::int64_t n = system.n();
@@ -196,8 +198,10 @@ int run_phases(platform::Console& console, platform::FileSystem& files,
     // a mix of the file's values and the solver's.
     if (!store::read_system(*again, system, pool, progress)) {
       progress.clear();
-      console.write_error("gauss: cannot read " + quoted(loaded.name) + " again: " +
-                          platform::read_failure(again->source()) + "\n");
+      platform::Failure why = platform::read_failure(again->source());
+      console.write_error("gauss: cannot read " + quoted(loaded.name) + " again: " + why.words +
+                          "\n");
+      if (failure) *failure = std::move(why);
       return kReadFailed;
     }
   }
@@ -226,7 +230,8 @@ void write_output_failure(platform::Console& console, const platform::WriteFailu
 }  // namespace
 
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
-        const gauss::Options& options, const gauss::Start& start, gauss::ReadNotes* notes) {
+        const gauss::Options& options, const gauss::Start& start, gauss::ReadNotes* notes,
+        gauss::ReadFailure* failure) {
   const Settings settings = settle(options);
   int status;
   try {
@@ -238,7 +243,7 @@ int run(platform::Console& console, platform::FileSystem& files, platform::Progr
       }
       platform::ThreadPool pool(settings.threads);
       status = run_phases(console, with_input ? *with_input : files, pool, settings.kernel,
-                          progress, start, notes);
+                          progress, start, notes, failure);
     } catch (const std::bad_alloc&) {
       // Whatever ran short, what was written before it still goes out.
       status = kNoMemory;

@@ -35,10 +35,11 @@ using gauss::kReadFailed;
 // start says how it begins: with a file named or typed, with the dialogue
 // or without; the file named "-" is the console's input. Where notes is
 // given, it gets what the reading of the file noticed (each also a line on
-// standard error), once the file is read.
+// standard error), once the file is read; where failure is given, why the
+// run ended kCannotOpen or kReadFailed.
 int run(platform::Console& console, platform::FileSystem& files, platform::Progress& progress,
         const gauss::Options& options, const gauss::Start& start = {},
-        gauss::ReadNotes* notes = nullptr);
+        gauss::ReadNotes* notes = nullptr, gauss::ReadFailure* failure = nullptr);
 
 }  // namespace gauss::driver
 

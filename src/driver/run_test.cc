@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <new>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -248,10 +251,18 @@ TEST_P(Run, StartsWithTheFileNamedOrWithoutTheDialogue) {
     gauss::Start start;
     start.file = c.file;
     start.dialogue = c.dialogue;
-    EXPECT_EQ(driver::run(console, fs, unshown, options(), start), c.status);
+    gauss::ReadFailure failure;
+    EXPECT_EQ(driver::run(console, fs, unshown, options(), start, nullptr, &failure), c.status);
     EXPECT_EQ(out.text, c.out);
     EXPECT_EQ(err.text, c.err);
     EXPECT_FALSE(untouched.read_);
+    // Where the run could not open its file, the caller has the line's cause as a value; a
+    // typed name that did not open is no failure of the run.
+    if (c.status == driver::kCannotOpen) {
+      EXPECT_TRUE(c.err.ends_with(": " + failure.words + "\n")) << failure.words;
+    } else {
+      EXPECT_EQ(failure.words, "");
+    }
   }
 }
 
@@ -330,7 +341,9 @@ class FaultySource : public platform::FileSource {
     }
     return bytes_.read_at(offset, buf, std::min<std::size_t>(n, fault_ - offset));
   }
-  std::string read_failure() const override { return failed_ ? "Input/output error" : ""; }
+  platform::Failure read_failure() const override {
+    return failed_ ? platform::Failure{EIO, "Input/output error"} : platform::Failure();
+  }
 
  private:
   MemorySource bytes_;
@@ -375,20 +388,26 @@ TEST_P(Run, AReadThatFailsAtTheSecondReadingEndsTheRunWithItsOwnStatus) {
     testing_support::StringSink err;
     platform::Console console(&typed, &out, &err);
     platform::Progress unshown;
-    EXPECT_EQ(driver::run(console, fs, unshown, options()), expected_status);
-    return std::pair(out.text, err.text);
+    gauss::ReadFailure failure;
+    EXPECT_EQ(driver::run(console, fs, unshown, options(), {}, nullptr, &failure),
+              expected_status);
+    return std::tuple(out.text, err.text, failure);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes, fault at " + std::to_string(c.fault));
-    const auto [out, err] = run_on(c.bytes, c.fault, driver::kReadFailed);
+    const auto [out, err, failure] = run_on(c.bytes, c.fault, driver::kReadFailed);
     // What was written before stays; nothing made from a mix of values follows it.
     EXPECT_EQ(out, kScreen + kPrompt + kFirstTwoListings);
     EXPECT_EQ(err, "gauss: cannot read 'sys' again: Input/output error\n");
+    // The caller gets the cause as a value, not only as the line's words.
+    EXPECT_EQ(failure.error, EIO);
+    EXPECT_EQ(failure.words, "Input/output error");
   }
   // A fault past the end is never met.
-  const auto [out, err] = run_on(system, system.size() + 1, driver::kCompleted);
+  const auto [out, err, failure] = run_on(system, system.size() + 1, driver::kCompleted);
   EXPECT_EQ(out, kScreen + kPrompt + kSixteenLines);
   EXPECT_EQ(err, "");
+  EXPECT_EQ(failure.words, "");
 }
 
 // Opens a file and notes what the screen showed at that moment.

@@ -2,10 +2,11 @@
 
 namespace gauss::platform {
 
-std::string read_failure(const ByteSource& source) {
+Failure read_failure(const ByteSource& source) {
   const auto* file = dynamic_cast<const FileSource*>(&source);
-  std::string words = file != nullptr ? file->read_failure() : std::string();
-  return words.empty() ? "a read from it failed" : words;
+  Failure failure = file != nullptr ? file->read_failure() : Failure();
+  if (failure.words.empty()) return {0, "a read from it failed"};
+  return failure;
 }
 
 std::unique_ptr<TextFile> open_text(FileSystem& files, const std::string& name) {

@@ -13,8 +13,10 @@ namespace gauss::platform {
 
 namespace {
 
-// The words of a failure that left its errno (thread-safe, unlike strerror).
-std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
+// A failure that left its errno, in words (thread-safe, unlike strerror).
+Failure host_failure(int error) {
+  return {error, std::error_code(error, std::generic_category()).message()};
+}
 
 // A byte source over an open descriptor, which it owns and closes. A
 // regular file of length bytes also reads at offsets; length is -1 else.
@@ -43,9 +45,9 @@ class FdSource : public FileSource {
     }
   }
 
-  std::string read_failure() const override {
+  Failure read_failure() const override {
     const int error = error_.load(std::memory_order_relaxed);
-    return error == 0 ? std::string() : host_words(error);
+    return error == 0 ? Failure() : host_failure(error);
   }
 
  private:
@@ -74,8 +76,8 @@ bool is_null_device(const struct stat& st) {
 bool can_read_as_file(const struct stat& st) { return S_ISREG(st.st_mode) || is_null_device(st); }
 
 // Why a file of that kind is refused.
-std::string refusal(const struct stat& st) {
-  return S_ISDIR(st.st_mode) ? host_words(EISDIR) : "not a regular file";
+Failure refusal(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? host_failure(EISDIR) : Failure{0, "not a regular file"};
 }
 
 class PosixFileSystem : public FileSystem {
@@ -83,11 +85,11 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     // Looked at before it is opened, so nothing else is ever opened.
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return refuse(host_words(errno));
+    if (::stat(name.c_str(), &st) != 0) return refuse(host_failure(errno));
     if (!can_read_as_file(st)) return refuse(refusal(st));
     // Without blocking, in case it has become a FIFO since.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return refuse(host_words(errno));
+    if (fd < 0) return refuse(host_failure(errno));
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !can_read_as_file(st) || ::lseek(fd, 0, SEEK_CUR) < 0 ||
         flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

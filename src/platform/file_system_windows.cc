@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -62,7 +63,7 @@ class HandleSource : public FileSource {
     return error == ERROR_HANDLE_EOF ? 0 : failed(error);
   }
 
-  std::string read_failure() const override {
+  Failure read_failure() const override {
     switch (const DWORD error = error_.load(std::memory_order_relaxed)) {
       case ERROR_SUCCESS:
         return {};
@@ -70,9 +71,9 @@ class HandleSource : public FileSource {
       case ERROR_IO_DEVICE:
       case ERROR_READ_FAULT:
       case ERROR_SECTOR_NOT_FOUND:
-        return "Input/output error";
+        return {EIO, "Input/output error"};
       default:
-        return "a read failed (Windows error " + std::to_string(error) + ")";
+        return {0, "a read failed (Windows error " + std::to_string(error) + ")"};
     }
   }
 
@@ -148,22 +149,23 @@ bool may_open(const std::wstring& full) {
 // elsewhere.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The words of the causes a user meets, as the C library elsewhere has them.
-std::string host_words(DWORD error) {
+// The causes a user meets, with their errno and words as the C library
+// elsewhere has them.
+Failure host_failure(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-      return "No such file or directory";
+      return {ENOENT, "No such file or directory"};
     case ERROR_ACCESS_DENIED:  // a directory too
-      return "Permission denied";
+      return {EACCES, "Permission denied"};
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "in use by another process";
+      return {EACCES, "in use by another process"};
     default:
-      return "cannot be opened (Windows error " + std::to_string(error) + ")";
+      return {0, "cannot be opened (Windows error " + std::to_string(error) + ")"};
   }
 }
 
@@ -171,15 +173,15 @@ class WindowsFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     const std::wstring path = full_path(name);
-    if (path.empty()) return refuse(host_words(ERROR_INVALID_NAME));
-    if (!may_open(path)) return refuse("not a regular file");
+    if (path.empty()) return refuse(host_failure(ERROR_INVALID_NAME));
+    if (!may_open(path)) return refuse({0, "not a regular file"});
     // A directory does not open this way.
     const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return refuse(host_words(::GetLastError()));
+    if (h == INVALID_HANDLE_VALUE) return refuse(host_failure(::GetLastError()));
     if (!readable(h)) {
       ::CloseHandle(h);
-      return refuse("not a regular file");
+      return refuse({0, "not a regular file"});
     }
     // Where the second handle cannot be had, the file is read in order only.
     LARGE_INTEGER size{};

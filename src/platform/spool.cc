@@ -27,7 +27,7 @@ class SpoolSource : public FileSource {
   long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
     return spool_->read_at(offset, buf, n);
   }
-  std::string read_failure() const override { return spool_->read_failure(); }
+  Failure read_failure() const override { return spool_->read_failure(); }
 
  private:
   std::shared_ptr<Spool> spool_;
@@ -56,12 +56,12 @@ class DashFileSystem : public FileSystem {
   ByteSource& in_;
   bool taken_ = false;
   std::shared_ptr<Spool> spool_;
-  std::string why_;
+  Failure why_;
 };
 
 }  // namespace
 
-std::shared_ptr<Spool> Spool::take(ByteSource& in, std::string* why, std::size_t memory) {
+std::shared_ptr<Spool> Spool::take(ByteSource& in, Failure* why, std::size_t memory) {
   constexpr std::size_t kBlock = std::size_t{1} << 20;
   const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
   std::shared_ptr<Spool> spool(new Spool);
@@ -103,7 +103,7 @@ long Spool::read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) {
   return tail_ ? tail_->read_at(offset - head_.size(), buf, n) : 0;
 }
 
-std::string Spool::read_failure() const { return tail_ ? tail_->read_failure() : std::string(); }
+Failure Spool::read_failure() const { return tail_ ? tail_->read_failure() : Failure(); }
 
 std::unique_ptr<FileSource> Spool::open(std::shared_ptr<Spool> spool) {
   return std::make_unique<SpoolSource>(std::move(spool));

@@ -19,17 +19,17 @@ namespace gauss::platform {
 class TemporaryFile {
  public:
   virtual ~TemporaryFile() = default;
-  // Appends n bytes; false, with the host's words in *why, where it cannot.
-  virtual bool append(const unsigned char* data, std::size_t n, std::string* why) = 0;
+  // Appends n bytes; false, with the host's cause in *why, where it cannot.
+  virtual bool append(const unsigned char* data, std::size_t n, Failure* why) = 0;
   // As ByteSource::read_at; safe while other threads read.
   virtual long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) = 0;
-  // Why the first read that failed did, or empty.
-  virtual std::string read_failure() const = 0;
+  // Why the first read that failed did, or one with no words.
+  virtual Failure read_failure() const = 0;
 };
 
 // A new temporary file (in TMPDIR or the host's place for them); null, with
 // why, where none can be made.
-std::unique_ptr<TemporaryFile> make_temporary_file(std::string* why);
+std::unique_ptr<TemporaryFile> make_temporary_file(Failure* why);
 
 class Spool {
  public:
@@ -39,7 +39,7 @@ class Spool {
   // Takes in to its end: up to memory bytes into memory (fewer where memory
   // runs short), the rest into a temporary file. Null, with why, where a
   // read of in fails or the temporary file cannot be made or written.
-  static std::shared_ptr<Spool> take(ByteSource& in, std::string* why,
+  static std::shared_ptr<Spool> take(ByteSource& in, Failure* why,
                                      std::size_t memory = kMemory);
 
   std::int64_t length() const { return static_cast<std::int64_t>(head_.size()) + tail_length_; }
@@ -47,7 +47,7 @@ class Spool {
   // As ByteSource::read_at, and FileSource::read_failure; safe while other
   // threads read.
   long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n);
-  std::string read_failure() const;
+  Failure read_failure() const;
 
   // A source over the spool from its first byte, as over a file that was
   // opened: several may read at once, each from its own place.

@@ -24,7 +24,7 @@ class FdTemporaryFile : public TemporaryFile {
   FdTemporaryFile(const FdTemporaryFile&) = delete;
   FdTemporaryFile& operator=(const FdTemporaryFile&) = delete;
 
-  bool append(const unsigned char* data, std::size_t n, std::string* why) override {
+  bool append(const unsigned char* data, std::size_t n, Failure* why) override {
     while (n > 0) {
       const ssize_t put = ::write(fd_, data, n);
       if (put > 0) {
@@ -33,7 +33,8 @@ class FdTemporaryFile : public TemporaryFile {
       } else if (put < 0 && errno == EINTR) {
         continue;
       } else {
-        *why = "a temporary file cannot be written: " + host_words(put < 0 ? errno : EIO);
+        const int error = put < 0 ? errno : EIO;
+        *why = {error, "a temporary file cannot be written: " + host_words(error)};
         return false;
       }
     }
@@ -51,9 +52,9 @@ class FdTemporaryFile : public TemporaryFile {
     }
   }
 
-  std::string read_failure() const override {
+  Failure read_failure() const override {
     const int error = error_.load(std::memory_order_relaxed);
-    return error == 0 ? std::string() : host_words(error);
+    return error == 0 ? Failure() : Failure{error, host_words(error)};
   }
 
  private:
@@ -63,7 +64,7 @@ class FdTemporaryFile : public TemporaryFile {
 
 }  // namespace
 
-std::unique_ptr<TemporaryFile> make_temporary_file(std::string* why) {
+std::unique_ptr<TemporaryFile> make_temporary_file(Failure* why) {
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string dir = tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
 #ifdef O_TMPFILE
@@ -74,7 +75,8 @@ std::unique_ptr<TemporaryFile> make_temporary_file(std::string* why) {
   std::string name = dir + "/gauss-XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    *why = "no temporary file can be made in '" + dir + "': " + host_words(errno);
+    const int error = errno;
+    *why = {error, "no temporary file can be made in '" + dir + "': " + host_words(error)};
     return nullptr;
   }
   ::unlink(name.c_str());

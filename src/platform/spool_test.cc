@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <thread>
@@ -51,9 +52,9 @@ TEST(Spool, KeepsTheBytesInMemoryOrPastItInATemporaryFile) {
       SCOPED_TRACE(std::to_string(memory) + " bytes of memory, " + std::to_string(input.size()) +
                    " of input");
       MemorySource in(input, 4093);  // the input comes in pieces, as from a pipe
-      std::string why;
+      platform::Failure why;
       const std::shared_ptr<platform::Spool> spool = platform::Spool::take(in, &why, memory);
-      ASSERT_NE(spool, nullptr) << why;
+      ASSERT_NE(spool, nullptr) << why.words;
       EXPECT_EQ(spool->length(), static_cast<std::int64_t>(input.size()));
       // Two openings, each from the first byte, read in steps across the boundary.
       const std::unique_ptr<platform::FileSource> one = platform::Spool::open(spool);
@@ -69,7 +70,7 @@ TEST(Spool, KeepsTheBytesInMemoryOrPastItInATemporaryFile) {
         if (offset > input.size()) continue;
         EXPECT_EQ(at(*one, offset, 10), input.substr(offset, 10)) << offset;
       }
-      EXPECT_EQ(one->read_failure(), "");
+      EXPECT_EQ(one->read_failure().words, "");
     }
   }
 }
@@ -77,9 +78,9 @@ TEST(Spool, KeepsTheBytesInMemoryOrPastItInATemporaryFile) {
 TEST(Spool, ReadsAtOffsetsFromManyThreadsAtOnce) {
   const std::string bytes = pattern(1 << 20);
   MemorySource in(bytes);
-  std::string why;
+  platform::Failure why;
   const std::shared_ptr<platform::Spool> spool = platform::Spool::take(in, &why, 100000);
-  ASSERT_NE(spool, nullptr) << why;
+  ASSERT_NE(spool, nullptr) << why.words;
   const std::unique_ptr<platform::FileSource> source = platform::Spool::open(spool);
   std::vector<std::string> got(8);
   std::vector<std::thread> threads;
@@ -93,9 +94,10 @@ TEST(Spool, ReadsAtOffsetsFromManyThreadsAtOnce) {
 TEST(Spool, AnInputThatFailsIsNoSpool) {
   for (const std::size_t memory : {std::size_t{1} << 20, std::size_t{10}}) {
     BreakingSource in(pattern(5000));
-    std::string why;
+    platform::Failure why;
     EXPECT_EQ(platform::Spool::take(in, &why, memory), nullptr);
-    EXPECT_EQ(why, "a read from it failed");
+    EXPECT_EQ(why.words, "a read from it failed");
+    EXPECT_EQ(why.error, 0) << "the source kept no errno";
   }
 }
 
@@ -105,7 +107,7 @@ class TableFileSystem : public platform::FileSystem {
   std::map<std::string, std::string> files;
   std::unique_ptr<platform::ByteSource> open(const std::string& name) override {
     const auto it = files.find(name);
-    if (it == files.end()) return refuse("No such file or directory");
+    if (it == files.end()) return refuse({ENOENT, "No such file or directory"});
     return std::make_unique<MemorySource>(it->second);
   }
 };
@@ -135,12 +137,14 @@ TEST(Spool, DashIsTheInputAtEveryOpeningOtherNamesTheFileSystems) {
   ASSERT_NE(sys, nullptr);
   EXPECT_EQ(all_of(*sys, 4), "1 2\n");
   EXPECT_EQ(files->open("missing"), nullptr);
-  EXPECT_EQ(files->failure(), "No such file or directory");
+  EXPECT_EQ(files->failure().error, ENOENT);
+  EXPECT_EQ(files->failure().words, "No such file or directory");
 
   BreakingSource failing("x");
   const std::unique_ptr<platform::FileSystem> broken = platform::with_input_as_dash(base, failing);
   EXPECT_EQ(broken->open("-"), nullptr);
-  EXPECT_EQ(broken->failure(), "a read from it failed");
+  EXPECT_EQ(broken->failure().error, 0);
+  EXPECT_EQ(broken->failure().words, "a read from it failed");
 }
 
 }  // namespace

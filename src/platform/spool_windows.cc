@@ -21,12 +21,12 @@ class HandleTemporaryFile : public TemporaryFile {
   HandleTemporaryFile(const HandleTemporaryFile&) = delete;
   HandleTemporaryFile& operator=(const HandleTemporaryFile&) = delete;
 
-  bool append(const unsigned char* data, std::size_t n, std::string* why) override {
+  bool append(const unsigned char* data, std::size_t n, Failure* why) override {
     while (n > 0) {
       DWORD put = 0;
       if (!::WriteFile(h_, data, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX), &put, nullptr) ||
           put == 0) {
-        *why = "a temporary file cannot be written: " + host_words(::GetLastError());
+        *why = {0, "a temporary file cannot be written: " + host_words(::GetLastError())};
         return false;
       }
       data += put;
@@ -50,9 +50,9 @@ class HandleTemporaryFile : public TemporaryFile {
     return -1;
   }
 
-  std::string read_failure() const override {
+  Failure read_failure() const override {
     const DWORD error = error_.load(std::memory_order_relaxed);
-    return error == ERROR_SUCCESS ? std::string() : host_words(error);
+    return error == ERROR_SUCCESS ? Failure() : Failure{0, host_words(error)};
   }
 
  private:
@@ -62,17 +62,17 @@ class HandleTemporaryFile : public TemporaryFile {
 
 }  // namespace
 
-std::unique_ptr<TemporaryFile> make_temporary_file(std::string* why) {
+std::unique_ptr<TemporaryFile> make_temporary_file(Failure* why) {
   wchar_t dir[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
   if (::GetTempPathW(MAX_PATH + 1, dir) == 0 || ::GetTempFileNameW(dir, L"gss", 0, name) == 0) {
-    *why = "no temporary file can be made: " + host_words(::GetLastError());
+    *why = {0, "no temporary file can be made: " + host_words(::GetLastError())};
     return nullptr;
   }
   const HANDLE h = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    *why = "no temporary file can be made: " + host_words(::GetLastError());
+    *why = {0, "no temporary file can be made: " + host_words(::GetLastError())};
     ::DeleteFileW(name);
     return nullptr;
   }
