@@ -37,6 +37,9 @@ class ByteSource {
 struct WriteFailure {
   bool reader_gone = false;  // the reading end of a pipe was closed: no one to tell
   char reason[128] = {};     // the host's words for the cause, NUL-terminated
+  // The host's errno value for the cause (ENOSPC, EPIPE; on Windows the
+  // nearest one), 0 where it gave none (a stream that failed).
+  int error = 0;
 };
 
 class ByteSink {

@@ -92,6 +92,7 @@ class FdSink : public ByteSink {
   void fail(int error) {
     failed_ = true;
     failure_.reader_gone = error == EPIPE;
+    failure_.error = error;
     std::snprintf(failure_.reason, sizeof failure_.reason, "%s", std::strerror(error));
   }
 

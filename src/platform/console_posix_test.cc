@@ -1,10 +1,13 @@
-// The process's standard error on a POSIX host, on a pipe whose reader has
-// gone: it fails quietly, with SIGPIPE at its default.
+// The process's standard streams on a POSIX host: standard error on a pipe
+// whose reader has gone fails quietly, with SIGPIPE at its default; a
+// failed write keeps its cause.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -59,6 +62,7 @@ TEST_F(ErrorsIntoBrokenPipe, FailsWithoutTheSignalOnAnyThread) {
     ASSERT_NE(err->failure(), nullptr);
     EXPECT_TRUE(err->failure()->reader_gone);
     EXPECT_STREQ(err->failure()->reason, std::strerror(EPIPE));
+    EXPECT_EQ(err->failure()->error, EPIPE);
     EXPECT_FALSE(sigpipe_pending()) << "the signal the write raised is taken back";
   }
 }
@@ -74,6 +78,22 @@ TEST_F(ErrorsIntoBrokenPipe, ASignalPendingBeforeStaysPending) {
   EXPECT_TRUE(sigpipe_pending()) << "only the write's own signal is taken";
   std::signal(SIGPIPE, SIG_IGN);  // discards it before it is unblocked
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+TEST(StandardOutput, AFullDiskIsItsErrnoAndItsWords) {
+  const int saved = ::dup(1);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(::dup2(full, 1), 1);
+  ::close(full);
+  const std::unique_ptr<platform::ByteSink> out = platform::standard_output();
+  out->write("x\n", 2);
+  ::dup2(saved, 1);
+  ::close(saved);
+  ASSERT_NE(out->failure(), nullptr);
+  EXPECT_EQ(out->failure()->error, ENOSPC);
+  EXPECT_STREQ(out->failure()->reason, std::strerror(ENOSPC));
+  EXPECT_FALSE(out->failure()->reader_gone);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -55,6 +56,9 @@ class HandleSink : public ByteSink {
     // Wine "not connected").
     failure_.reader_gone = error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED ||
                            error == ERROR_BROKEN_PIPE;
+    failure_.error = failure_.reader_gone                                            ? EPIPE
+                     : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                                   : 0;
     // The system's words, without the period and line end it adds.
     char* const reason = failure_.reason;
     DWORD len = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
