@@ -131,7 +131,8 @@ def _name(path: Path) -> bytes:
     name = os.fsencode(path)
     if b"\0" in name:
         raise ValueError("the path holds a NUL character")
-    return name
+    # A path is a file's, even one named -, which the program takes for its standard input.
+    return b"./-" if name == b"-" else name
 
 
 def _unreadable(path: Path, error: int, words: str, doing: str) -> OSError:

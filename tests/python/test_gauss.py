@@ -61,13 +61,18 @@ def test_run_gives_the_command_lines_bytes(case, threads, tmp_path):
         assert (status, cli) == (66, b"")
 
 
-def test_run_takes_names_with_blanks_and_path_objects(tmp_path):
+def test_run_takes_names_with_blanks_and_path_objects(tmp_path, monkeypatch):
     folder = tmp_path / "a folder"
     folder.mkdir()
     (folder / "my system.txt").write_bytes(b"2 1 3\n1 -1 0\n")
     expected = next(c for c in CASES if c.name == "sixteen_lines").stdout
     assert gauss.run(folder / "my system.txt") == expected
     assert gauss.run(str(folder / "my system.txt").encode()) == expected
+    # A file named -, which is the command line's standard input, is a file here.
+    monkeypatch.chdir(folder)
+    (folder / "-").write_bytes(b"2 1 3\n1 -1 0\n")
+    assert gauss.run("-") == expected
+    assert gauss.read(b"-")[1].tolist() == [3.0, 0.0]
 
 
 def exact_decimal(value):
