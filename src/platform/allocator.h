@@ -11,8 +11,12 @@ namespace gauss::platform {
 // Where the host's allocator can be told (glibc): every block of 128 KiB or
 // more is a mapping of its own, given back whole when freed, instead of
 // room kept in the heap that the next phase's differently sized blocks may
-// not reuse; and the threads share one arena, where each would otherwise
-// reserve 64 MiB of address space for its own. Elsewhere nothing changes.
+// not reuse; the threads share one arena, where each would otherwise
+// reserve 64 MiB of address space for its own; and the heap grows by what
+// a block asks, without the reserve glibc adds on top (128 KiB), which a
+// heap whose free top was given back (give_back_free_heap) would otherwise
+// need where a heap never given back has room already. Elsewhere nothing
+// changes.
 // For the program's main, before any thread starts: it sets the process's
 // allocator, which a library's callers own.
 void tune_allocator_for_limits();

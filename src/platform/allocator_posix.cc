@@ -18,6 +18,9 @@ void tune_allocator_for_limits() {
   // threshold with it, each time a large block is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_ARENA_MAX, 1);
+  // Under a limit, a heap that grows by more than it needs fails where the
+  // block alone would fit.
+  mallopt(M_TOP_PAD, 0);
 #endif
 }
 
