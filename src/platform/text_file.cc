@@ -25,14 +25,14 @@ std::size_t text_mode_content(unsigned char* p, std::size_t n, bool* ctrl_z) {
   return n;
 }
 
-TextFile::TextFile(std::unique_ptr<ByteSource> source, std::size_t block)
-    : source_(std::move(source)), block_(new unsigned char[block]), block_size_(block) {
-  next_ = limit_ = block_.get();
+TextFile::TextFile(std::unique_ptr<ByteSource> source, std::size_t bytes)
+    : source_(std::move(source)), block_(bytes) {
+  next_ = limit_ = block();
 }
 
 bool TextFile::fill() {
   if (next_ != limit_) return true;
-  unsigned char* const base = block_.get();
+  unsigned char* const base = block();
   std::size_t n = 0;
   // A block of nothing but carriage returns filters to nothing: read on.
   while (n == 0) {
@@ -41,7 +41,7 @@ bool TextFile::fill() {
       return false;
     }
     fresh_ = false;
-    const long got = source_->read(base, block_size_);
+    const long got = source_->read(base, block_.size());
     if (got <= 0) {
       if (got < 0) error_ = true;
       ended_ = true;
@@ -57,7 +57,7 @@ bool TextFile::fill() {
 }
 
 void TextFile::rewind() {
-  next_ = limit_ = block_.get();
+  next_ = limit_ = block();
   ended_ = ctrl_z_ = error_ = false;
   fresh_ = true;
   bytes_read_ = 0;

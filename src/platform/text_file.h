@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/allocator.h"
 #include "platform/byte_source.h"
 
 namespace gauss::platform {
@@ -56,11 +57,13 @@ class TextFile {
   bool fresh() const { return fresh_; }
 
  private:
+  unsigned char* block() const { return reinterpret_cast<unsigned char*>(block_.data()); }
+
   std::unique_ptr<ByteSource> source_;
-  // Left uninitialised: a read fills what is used, and a small file
-  // touches no more of a large block than it fills.
-  std::unique_ptr<unsigned char[]> block_;
-  std::size_t block_size_;
+  // A mapping of its own, as a reader that splits the file makes as many
+  // blocks as fit; its pages are untouched until a read fills them, so a
+  // small file takes no more of a large block than it fills.
+  MappedBlock block_;
   const unsigned char* next_ = nullptr;
   const unsigned char* limit_ = nullptr;
   bool ended_ = false;  // a 0x1A or the source's end was met: nothing more is read

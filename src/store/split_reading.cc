@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/allocator.h"
 #include "platform/ordered_work.h"
 #include "platform/room.h"
 #include "store/number_scan.h"
@@ -198,9 +199,10 @@ constexpr std::uint32_t kNoNumber = 0x7F800001u;
 // What the reads of one chunk did, in order. Each on cache lines of its
 // own, as threads fill neighbouring ones at once.
 struct alignas(64) ChunkReads {
-  // Room for max_chunk_reads(); left uninitialised, so that memory follows
-  // the reads made, not the room.
-  std::unique_ptr<std::uint32_t[]> reads;
+  // Room for max_chunk_reads(), untouched until written, so that memory
+  // follows the reads made, not the room.
+  platform::MappedBlock room;
+  std::uint32_t* reads() const { return reinterpret_cast<std::uint32_t*>(room.data()); }
   std::size_t count = 0;    // reads made: the single stored, or kNoNumber
   bool ends = false;        // no read after this chunk stores: it stuck, or the content ended
   bool stuck = false;       // its last read met a character that cannot begin a number
@@ -233,14 +235,17 @@ struct Scanner {
 
 // What a slot of the reading holds, made before the reading starts: its
 // scanner, and the room for the reads of the two places its chunks take.
+// The room is mapped on its own, as are the scanner's block and the
+// count's buffers: slots are made until one does not fit, and the one
+// that does not fit as a mapping would otherwise be served from the heap
+// and, once freed, left there as a hole below the blocks made after it.
 struct SlotRoom {
   SlotRoom(platform::ByteSource& file, std::size_t chunk)
       : scanner(std::make_unique<Scanner>(file, chunk)),
-        // Left uninitialised, so that memory follows the reads made.
-        reads{std::unique_ptr<std::uint32_t[]>(new std::uint32_t[max_chunk_reads(chunk)]),
-              std::unique_ptr<std::uint32_t[]>(new std::uint32_t[max_chunk_reads(chunk)])} {}
+        reads{platform::MappedBlock(max_chunk_reads(chunk) * sizeof(std::uint32_t)),
+              platform::MappedBlock(max_chunk_reads(chunk) * sizeof(std::uint32_t))} {}
   std::unique_ptr<Scanner> scanner;
-  std::unique_ptr<std::uint32_t[]> reads[2];
+  platform::MappedBlock reads[2];
 };
 
 void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, std::int64_t per_row,
@@ -248,7 +253,7 @@ void scan_chunk(Scanner& s, std::uint64_t index, std::size_t chunk, std::int64_t
   s.window->aim(index * chunk, (index + 1) * chunk, index == 0);
   s.text->rewind();
   const std::size_t cap = max_chunk_reads(chunk);
-  std::uint32_t* const reads = r.reads.get();
+  std::uint32_t* const reads = r.reads();
   std::size_t count = 0;
   r.ends = r.overflowed = r.error = r.stuck = false;
   r.lead_lf = r.tail_lf = false;
@@ -352,7 +357,7 @@ bool nothing_follows(platform::ByteSource& file, std::uint64_t offset, std::size
 // Stores what a handed-over chunk still has to store.
 void store_handed_over(System& system, ChunkReads& r) {
   if (r.to_store == 0) return;
-  store_reads(system, r.entry, r.reads.get(), r.to_store);
+  store_reads(system, r.entry, r.reads(), r.to_store);
   r.to_store = 0;
 }
 
@@ -362,9 +367,8 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
                                             platform::Progress& progress, std::size_t chunk) {
   if (!splits(in, pool, chunk)) return count_equations(in, &progress);
   platform::ByteSource& file = in.source();
-  // Left uninitialised: the count writes before it reads.
-  const std::vector<std::unique_ptr<unsigned char[]>> buffers = platform::make_while_room(
-      slots_for(pool, chunk), [&] { return std::unique_ptr<unsigned char[]>(new unsigned char[chunk]); });
+  const std::vector<platform::MappedBlock> buffers = platform::make_while_room(
+      slots_for(pool, chunk), [&] { return platform::MappedBlock(chunk); });
   const int slots = static_cast<int>(buffers.size());
   // Room for one chunk at a time only: no gain over the serial count.
   if (slots < 2) return count_equations(in, &progress);
@@ -377,8 +381,8 @@ std::optional<std::int64_t> count_equations(platform::TextFile& in, platform::Th
       pool, INT64_MAX, slots,
       [&](std::int64_t k, int slot) {
         results[static_cast<std::size_t>(slot)] = count_chunk(
-            file, static_cast<std::uint64_t>(k) * chunk, buffers[static_cast<std::size_t>(slot)].get(),
-            chunk);
+            file, static_cast<std::uint64_t>(k) * chunk,
+            reinterpret_cast<unsigned char*>(buffers[static_cast<std::size_t>(slot)].data()), chunk);
       },
       [&](std::int64_t k, int slot) {
         const ChunkLines& r = results[static_cast<std::size_t>(slot)];
@@ -418,8 +422,8 @@ bool read_system(platform::TextFile& in, System& system, platform::ThreadPool& p
   std::vector<ChunkReads> results(static_cast<std::size_t>(places));
   for (int s = 0; s < slots; ++s) {
     SlotRoom& r = room[static_cast<std::size_t>(s)];
-    results[static_cast<std::size_t>(s)].reads = std::move(r.reads[0]);
-    results[static_cast<std::size_t>(s + slots)].reads = std::move(r.reads[1]);
+    results[static_cast<std::size_t>(s)].room = std::move(r.reads[0]);
+    results[static_cast<std::size_t>(s + slots)].room = std::move(r.reads[1]);
   }
   auto place = [&](std::int64_t k) -> ChunkReads& {
     return results[static_cast<std::size_t>(k % places)];
