@@ -8,11 +8,9 @@ Every run starts as a shell starts it: each signal at its default and none block
 this script's own process has (Python ignores SIGPIPE and SIGXFSZ; a harness may leave others
 ignored or blocked).
 
-usage: hostile_test.py PROGRAM [--no-memory-limits] [--no-thread-room] [--read-fault SHIM]
+usage: hostile_test.py PROGRAM [--no-memory-limits] [--read-fault SHIM]
   --no-memory-limits skips the cases under an address-space limit (sanitizer builds reserve far
   more address space than any such limit allows).
-  --no-thread-room keeps those cases but not their promise that where one thread completes under
-  a limit so do more: the 32-bit x86 program does not yet keep it near the one-thread threshold.
   --read-fault SHIM is the shared object (read_fault.cc) that, preloaded, makes a file's reads
   fail as a failing disk's do; without it those cases are skipped.
 """
@@ -689,8 +687,6 @@ def unusual_names(c):
 
 # Threads the memory cases run with: one, a few, and what the machine has (no setting).
 THREAD_SETTINGS = ["1", "3", None]
-# Whether a limit one thread completes in must hold more threads too (--no-thread-room).
-THREAD_ROOM = True
 
 
 def thread_env(threads):
@@ -810,7 +806,7 @@ def limit_sweep(c, n, seed):
         one = completes(margin, "1")
         for threads in THREAD_SETTINGS[1:]:
             many = completes(margin, threads)
-            if one and not many and THREAD_ROOM:
+            if one and not many:
                 raise Failure("N=%d, margin %d KiB: one thread completes, %s do not"
                               % (n, margin, threads or "all"))
 
@@ -861,8 +857,6 @@ def main():
         return 2
     program = os.path.abspath(args[0])
     cases = CASES + ([] if "--no-memory-limits" in args[1:] else MEMORY_CASES)
-    global THREAD_ROOM
-    THREAD_ROOM = "--no-thread-room" not in args[1:]
     read_fault = None
     if "--read-fault" in args[1:]:
         read_fault = os.path.abspath(args[args.index("--read-fault") + 1])
