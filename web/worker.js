@@ -2,9 +2,12 @@
 //   { files: [{ name, data: Blob }], typed: String or Uint8Array, lookOver }
 // and the worker answers with
 //   { type: 'output', bytes }      standard output, as it is written
-//   { type: 'progress', phase, percent }   the progress line: percent is
-//                                  null where the phase has no amount, and
-//                                  phase empty where the line was cleared
+//   { type: 'progress', phase, percent }   the run's progress: its phase
+//                                  (the library's own name for it) and the
+//                                  percentage done as the command line's
+//                                  line shows it (progress.js), null where
+//                                  the phase has no amount; phase empty
+//                                  where the progress is no longer current
 //   { type: 'done', status, summary, seconds }   summary as summary.js
 //                                  makes it, with what the reading of the
 //                                  file lookOver took where it is named
@@ -24,17 +27,18 @@ function gaussOutput(bytes) {
   postMessage({ type: 'output', bytes }, [bytes.buffer]);
 }
 
-// Called by the module for each write of the progress line: "\r", the
-// phase, then its percentage where known; blanks between two "\r" clear it.
-function gaussProgress(bytes) {
-  const text = String.fromCharCode.apply(null, bytes);
-  const shown = text.split('\r').map((s) => s.trim()).filter((s) => s !== '').pop() || '';
-  const m = /^(.*?)\s+(\d+)%$/.exec(shown);
+// Called by the module as the run's progress shows: its phase's name (in
+// ASCII), done of total in the phase's own unit, total 0 where it has none;
+// then once it is no longer current.
+function gaussProgress(phase, done, total) {
   postMessage({
     type: 'progress',
-    phase: m ? m[1] : shown,
-    percent: m ? Number(m[2]) : null,
+    phase: String.fromCharCode.apply(null, phase),
+    percent: progressPercent(done, total),
   });
+}
+function gaussProgressCleared() {
+  postMessage({ type: 'progress', phase: '', percent: null });
 }
 
 // Called by the module once it has read the file again (see

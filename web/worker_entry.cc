@@ -1,7 +1,7 @@
 // The run inside the page's worker: the whole run, as on the command line,
 // with the typed input handed in, the system file on the worker's own file
 // system (the script mounts the user's file before the call), standard
-// output and the progress line handed to the script as they are written.
+// output handed to the script as it is written, the progress as values.
 // Then, for the page's note, what the reading of the file took: the output
 // never says that a number could not be read and the rest became zeros.
 #include <emscripten.h>
@@ -13,8 +13,10 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "gauss/progress.h"
 #include "gauss/run.h"
 #include "gauss/system.h"
 #include "platform/file_system.h"
@@ -26,9 +28,11 @@
 EM_JS(void, gauss_output, (const char* data, std::size_t n), {
   gaussOutput(HEAPU8.slice(data, data + n));
 });
-EM_JS(void, gauss_progress, (const char* data, std::size_t n), {
-  gaussProgress(HEAPU8.slice(data, data + n));
+// The run's progress as values: its phase, done of total (0: no amount).
+EM_JS(void, gauss_progress, (const char* phase, std::size_t n, double done, double total), {
+  gaussProgress(HEAPU8.slice(phase, phase + n), done, total);
 });
+EM_JS(void, gauss_progress_cleared, (), { gaussProgressCleared(); });
 // What the reading of the file took (see tell_reading), and the place of
 // what is told of: its line and column from 1, and the text there.
 EM_JS(void, gauss_reading, (double equations, double numbers, double unformed, int end,
@@ -71,6 +75,17 @@ class ScriptSink : public gauss::ByteSink {
 
  private:
   void (*to_)(const char*, std::size_t);
+};
+
+// Hands the run's progress to the script, which allocates in the module's
+// memory for none of it.
+class ScriptProgress : public gauss::ProgressListener {
+ public:
+  void show(std::string_view phase, std::int64_t done, std::int64_t total) override {
+    gauss_progress(phase.data(), phase.size(), static_cast<double>(done),
+                   static_cast<double>(total));
+  }
+  void clear() override { gauss_progress_cleared(); }
 };
 
 // A file that counts the text it has given a TextFile, which turns each
@@ -217,12 +232,12 @@ void tell_reading(const std::string& name) {
 extern "C" EMSCRIPTEN_KEEPALIVE int gauss_run(const char* typed, std::size_t n) {
   TypedSource in(std::string(typed, n));
   ScriptSink out(gauss_output);
-  ScriptSink progress(gauss_progress);
+  ScriptProgress progress;
   // One thread: the page is not isolated across origins, which threads in
   // a browser need. The bytes are the same on any number.
   gauss::Options options;
   options.threads = 1;
-  return gauss::run(in, out, nullptr, options, &progress);
+  return gauss::run(in, out, nullptr, options, progress);
 }
 
 // What the reading of the system file name took, told to the script

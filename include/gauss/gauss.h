@@ -18,6 +18,7 @@
 #include "gauss/environment.h"
 #include "gauss/iostreams.h"
 #include "gauss/options.h"
+#include "gauss/progress.h"
 #include "gauss/reports.h"
 #include "gauss/run.h"
 #include "gauss/solve.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gauss/options.h"
+#include "gauss/progress.h"
 #include "gauss/start.h"
 #include "gauss/status.h"
 #include "gauss/streams.h"
@@ -35,6 +36,14 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options = {
 // comes again.
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
         const Options& options = {}, ByteSink* progress = nullptr, ReadNotes* notes = nullptr,
+        ReadFailure* failure = nullptr);
+
+// The same with the progress of a long run shown to progress as values, in
+// place of the line, and where options.progress is not kNever.
+int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
+        ProgressListener& progress);
+int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
+        ProgressListener& progress, ReadNotes* notes = nullptr,
         ReadFailure* failure = nullptr);
 
 // Sets the process up as the program has it, for a program's main to call

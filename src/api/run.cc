@@ -15,6 +15,15 @@ namespace gauss {
 
 namespace {
 
+// The run on the host's files; every byte goes out before it returns.
+int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
+           platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr,
+           ReadFailure* failure = nullptr) {
+  platform::Console console(&in, &out, err);
+  const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
+  return driver::run(console, *files, progress, options, start, notes, failure);
+}
+
 // The caller's sink for the progress line, which Progress would own.
 class Borrowed : public ByteSink {
  public:
@@ -25,13 +34,32 @@ class Borrowed : public ByteSink {
   ByteSink* sink_;
 };
 
-// The run on the host's files; every byte goes out before it returns.
-int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
-           platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr,
-           ReadFailure* failure = nullptr) {
-  platform::Console console(&in, &out, err);
-  const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
-  return driver::run(console, *files, progress, options, start, notes, failure);
+// Where the caller wants a run's progress: as the line, or as values.
+struct Shown {
+  ByteSink* line = nullptr;
+  ProgressListener* listener = nullptr;
+};
+
+int run_shown(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
+              const Options& options, Shown shown, ReadNotes* notes, ReadFailure* failure) {
+  const platform::DefinedFloatMode mode;
+  driver::settle(options);  // options no run can have stop it before its first byte
+  try {
+    platform::Progress progress;
+    if (options.progress != ProgressMode::kNever) {
+      if (shown.line != nullptr) {
+        progress = platform::Progress(std::make_unique<Borrowed>(shown.line),
+                                      platform::steady_seconds);
+      } else if (shown.listener != nullptr) {
+        progress = platform::Progress(*shown.listener, platform::steady_seconds);
+      }
+    }
+    progress.stop_on(options.stop);
+    return run_on(start, in, out, err, progress, options, notes, failure);
+  } catch (const std::bad_alloc&) {
+    // The console itself did not fit: nothing has been written yet.
+    return kNoMemory;
+  }
 }
 
 }  // namespace
@@ -42,19 +70,17 @@ int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options, By
 
 int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
         ByteSink* progress, ReadNotes* notes, ReadFailure* failure) {
-  const platform::DefinedFloatMode mode;
-  driver::settle(options);  // options no run can have stop it before its first byte
-  try {
-    platform::Progress line = progress != nullptr && options.progress != ProgressMode::kNever
-                                  ? platform::Progress(std::make_unique<Borrowed>(progress),
-                                                       platform::steady_seconds)
-                                  : platform::Progress();
-    line.stop_on(options.stop);
-    return run_on(start, in, out, err, line, options, notes, failure);
-  } catch (const std::bad_alloc&) {
-    // The console itself did not fit: nothing has been written yet.
-    return kNoMemory;
-  }
+  return run_shown(start, in, out, err, options, {.line = progress}, notes, failure);
+}
+
+int run(ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
+        ProgressListener& progress) {
+  return run(Start{}, in, out, err, options, progress);
+}
+
+int run(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err, const Options& options,
+        ProgressListener& progress, ReadNotes* notes, ReadFailure* failure) {
+  return run_shown(start, in, out, err, options, {.listener = &progress}, notes, failure);
 }
 
 void prepare_process() {

@@ -1,5 +1,6 @@
-// The progress line of a library run, on runs longer than its delay: each
-// mode, and a progress sink that throws.
+// The progress of a library run, on runs longer than its delay: the line
+// in each mode, a progress sink that throws, and the values a listener
+// gets in each mode.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "gauss/run.h"
 #include "support/memory_source.h"
+#include "support/progress_record.h"
 #include "support/solver_settings.h"
 #include "support/temp_file.h"
 
@@ -59,6 +61,7 @@ struct Outcome {
   int throws = 0;  // how many exceptions reached the caller
   std::string out;
   std::string progress;
+  std::vector<testing_support::ProgressCall> calls;  // to a listener, where one was given
 };
 
 std::string system_bytes() {
@@ -72,7 +75,10 @@ std::string system_bytes() {
   return bytes;
 }
 
-Outcome progress_run(const std::string& file, ProgressMode mode, int threads, int throw_at) {
+// With as_values, the run's progress goes to a listener in place of the
+// sink.
+Outcome progress_run(const std::string& file, ProgressMode mode, int threads, int throw_at,
+                     bool as_values = false) {
   Start start;
   start.file = file;
   start.dialogue = false;
@@ -82,15 +88,18 @@ Outcome progress_run(const std::string& file, ProgressMode mode, int threads, in
   testing_support::MemorySource in("");
   SlowSink out;
   ProgressSink progress(throw_at);
+  testing_support::ProgressRecord record;
   Outcome o;
   try {
-    o.status = run(start, in, out, nullptr, options, &progress);
+    o.status = as_values ? run(start, in, out, nullptr, options, record)
+                         : run(start, in, out, nullptr, options, &progress);
   } catch (const Thrown& t) {
     o.thrown = t.write;
     ++o.throws;
   }
   o.out = out.text;
   o.progress = progress.text;
+  o.calls = std::move(record.calls);
   return o;
 }
 
@@ -140,6 +149,52 @@ TEST(RunProgress, EachModeOnARunLongerThanTheDelay) {
     EXPECT_EQ(o.progress.substr(wipe),
               '\r' + std::string(o.progress.size() - wipe - 2, ' ') + '\r')
         << what;
+  }
+}
+
+// The values: none where the mode says never; else the phases from the
+// first listing on (shown once the run is a second old), each with its
+// total, done rising within it, and a clear at the end.
+TEST(RunProgress, EachModeGivesAListenerItsValues) {
+  const testing_support::TempFile temp(system_bytes());
+  const std::string file = temp.path();
+  const std::int64_t bytes = 60 * 61 * 2;
+  const ProgressMode modes[] = {ProgressMode::kNever, ProgressMode::kAuto, ProgressMode::kAlways};
+  const int thread_counts[] = {1, testing_support::many_threads()};
+  std::vector<std::function<Outcome()>> runs;
+  for (const ProgressMode mode : modes) {
+    for (const int threads : thread_counts) {
+      runs.emplace_back([=] { return progress_run(file, mode, threads, 0, true); });
+    }
+  }
+  const std::vector<Outcome> outcomes = all_at_once(runs);
+  // The phases after the first listing's wait, in order, with their totals.
+  const std::vector<std::pair<std::string, std::int64_t>> later = {
+      {"printing the system", 60},          {"eliminating", 60},
+      {"printing the triangular system", 60}, {"reading the system again", bytes},
+      {"printing the system", 60},          {"printing the check", 60}};
+  for (std::size_t k = 0; k < outcomes.size(); ++k) {
+    const Outcome& l = outcomes[k];
+    const ProgressMode mode = modes[k / 2];
+    const std::string what = "mode " + std::to_string(static_cast<int>(mode)) + ", " +
+                             std::to_string(thread_counts[k % 2]) + " threads";
+    EXPECT_EQ(l.status, kCompleted) << what;
+    EXPECT_EQ(l.out, outcomes[0].out) << what;
+    if (mode == ProgressMode::kNever) {
+      EXPECT_TRUE(l.calls.empty()) << what;
+      continue;
+    }
+    ASSERT_FALSE(l.calls.empty()) << what;
+    EXPECT_TRUE(l.calls.back().cleared) << what;
+    const std::vector<testing_support::ShownPhase> phases = testing_support::shown_phases(l.calls);
+    // Each phase begins with a show: all of them, in order, from the first
+    // listing on.
+    ASSERT_EQ(phases.size(), later.size()) << what;
+    for (std::size_t p = 0; p < phases.size(); ++p) {
+      EXPECT_EQ(phases[p].phase, later[p].first) << what;
+      EXPECT_EQ(phases[p].total, later[p].second) << what;
+      EXPECT_TRUE(phases[p].in_order) << what << ": " << phases[p];
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"
+#include "support/progress_record.h"
 #include "support/solver_settings.h"
 
 namespace gauss {
@@ -486,6 +487,67 @@ TEST_P(Run, ShowsItsPhasesOnTheProgressLineAndClearsIt) {
     EXPECT_TRUE(shown.cleared);
     // Standard output is the same as without the line.
     EXPECT_EQ(console.text(), run_with(fs, "sys\n").output);
+  }
+}
+
+// The same phases as values: each with its total (the file's bytes for a
+// reading, N for the others), done rising to it, and a clear at the end;
+// an elimination that meets a zero pivot stops short of N.
+TEST_P(Run, ShowsItsPhasesAsValuesToAListener) {
+  using testing_support::ShownPhase;
+  // Diagonal, with a right-hand side of 1s: 120 equations, each line N+1
+  // numbers of 2 bytes each.
+  constexpr std::int64_t kN = 120;
+  std::string diagonal;
+  for (std::int64_t i = 0; i < kN; ++i) {
+    for (std::int64_t j = 0; j < kN; ++j) diagonal += j == i ? "2 " : "0 ";
+    diagonal += "1\n";
+  }
+  const std::int64_t bytes = kN * (kN + 1) * 2;
+  ASSERT_EQ(static_cast<std::int64_t>(diagonal.size()), bytes);
+  const struct {
+    std::string system;
+    int status;
+    std::vector<ShownPhase> phases;
+  } cases[] = {
+      {diagonal,
+       driver::kCompleted,
+       {{"counting the equations", bytes, bytes},
+        {"reading the system", bytes, bytes},
+        {"printing the system", kN, kN},
+        {"eliminating", kN, kN},
+        {"printing the triangular system", kN, kN},
+        {"reading the system again", bytes, bytes},
+        {"printing the system", kN, kN},
+        {"printing the check", kN, kN}}},
+      {"1 1 2\n1 1 3\n",
+       driver::kNoSolution,
+       {{"counting the equations", 12, 12},
+        {"reading the system", 12, 12},
+        {"printing the system", 2, 2}}},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem fs;
+    fs.files["sys"] = {c.system};
+    testing_support::ProgressRecord record;
+    double now = 0;
+    // Each look at the clock a second later: every call shows.
+    platform::Progress progress(record, [&] { return now += 1; });
+    CapturedConsole console("sys\n");
+    EXPECT_EQ(driver::run(console.console(), fs, progress, options()), c.status);
+    std::vector<ShownPhase> phases = testing_support::shown_phases(record.calls);
+    ASSERT_FALSE(record.calls.empty());
+    EXPECT_TRUE(record.calls.back().cleared);
+    if (c.status == driver::kNoSolution) {
+      // Stopped at the second pivot, short of the total.
+      ASSERT_EQ(phases.size(), c.phases.size() + 1);
+      EXPECT_EQ(phases.back().phase, "eliminating");
+      EXPECT_EQ(phases.back().total, 2);
+      EXPECT_LT(phases.back().last_done, 2);
+      EXPECT_TRUE(phases.back().in_order);
+      phases.pop_back();
+    }
+    EXPECT_EQ(phases, c.phases);
   }
 }
 

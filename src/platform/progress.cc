@@ -8,7 +8,12 @@
 namespace gauss::platform {
 
 Progress::Progress(std::unique_ptr<ByteSink> line, Clock clock)
-    : line_(std::move(line)), clock_(std::move(clock)) {}
+    : line_(std::make_unique<ProgressLine>(std::move(line))),
+      listener_(line_.get()),
+      clock_(std::move(clock)) {}
+
+Progress::Progress(gauss::ProgressListener& listener, Clock clock)
+    : listener_(&listener), clock_(std::move(clock)) {}
 
 void Progress::check_stop() const {
   // One load of an atomic where a stop can come; none where it cannot.
@@ -17,13 +22,11 @@ void Progress::check_stop() const {
 
 void Progress::begin(std::string_view phase, std::int64_t total) {
   check_stop();
-  if (!line_) return;
+  if (!listener_) return;
   const double now = clock_();
   if (start_ < 0) start_ = now;
   phase_.assign(phase);
-  // "\r", the phase, " 100%", blanks over a longer line, or a whole line of
-  // blanks between two "\r".
-  text_.reserve(std::max(phase_.size() + 6, width_) + 2);
+  if (line_) line_->make_room(phase_);
   total_ = total;
   done_ = 0;
   phase_shown_ = false;
@@ -32,41 +35,24 @@ void Progress::begin(std::string_view phase, std::int64_t total) {
 
 void Progress::advance(std::int64_t done) {
   check_stop();
-  if (!line_) return;
-  done_ = done;
+  if (!listener_) return;
+  done_ = total_ > 0 ? std::min(done, total_) : 0;
   show(clock_());
 }
 
 void Progress::show(double now) {
   if (now - start_ < kDelay) return;
   if (phase_shown_ && now - shown_at_ < kInterval) return;
-  std::string& text = text_;
-  text.assign(1, '\r');
-  text += phase_;
-  if (total_ > 0) {
-    const auto percent = static_cast<int>(std::clamp<std::int64_t>(done_ * 100 / total_, 0, 100));
-    text += percent < 10 ? "  " : " ";
-    if (percent == 100) text += '1';
-    if (percent >= 10) text += static_cast<char>('0' + percent / 10 % 10);
-    text += static_cast<char>('0' + percent % 10);
-    text += '%';
-  }
-  const std::size_t width = text.size() - 1;
-  // Blanks over what is left of a longer line before it.
-  if (width < width_) text.append(width_ - width, ' ');
-  line_->write(text.data(), text.size());
-  width_ = std::max(width, width_);
+  listener_->show(phase_, done_, total_);
   shown_at_ = now;
   phase_shown_ = true;
+  showing_ = true;
 }
 
 void Progress::clear() {
-  if (!line_ || width_ == 0) return;
-  std::string& text = text_;
-  text.assign(width_ + 2, ' ');
-  text.front() = text.back() = '\r';
-  line_->write(text.data(), text.size());
-  width_ = 0;
+  if (!listener_ || !showing_) return;
+  listener_->clear();
+  showing_ = false;
   phase_shown_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/memory_source.h"
+#include "support/progress_record.h"
 
 namespace gauss {
 
@@ -72,6 +73,39 @@ TEST(Progress, ShowsAgainAfterBeingCleared) {
       "\rprinting the system  0%",
   };
   EXPECT_EQ(line.writes, want);
+}
+
+// A listener gets the same moments as the line, as values: done within 0
+// and the total, 0 where the total is not known, and a clear only where
+// something was shown.
+TEST(Progress, ShowsValuesToAListener) {
+  using testing_support::ProgressCall;
+  testing_support::ProgressRecord record;
+  double now = 0;
+  platform::Progress progress(record, [&now] { return now; });
+  progress.begin("counting the equations", 40);
+  progress.clear();  // nothing shown yet
+  now = 1.0;
+  progress.advance(10);
+  now = 1.05;  // too soon
+  progress.advance(20);
+  now = 1.2;
+  progress.advance(45);  // past the total: a file that grew
+  progress.begin("eliminating", 0);
+  now = 1.4;
+  progress.advance(3);
+  progress.clear();
+  progress.clear();
+  now = 1.41;
+  progress.begin("printing the check", 2);
+  progress.clear();
+  const std::vector<ProgressCall> want = {
+      {"counting the equations", 10, 40}, {"counting the equations", 40, 40},
+      {"eliminating", 0, 0},              {"eliminating", 0, 0},
+      {"", 0, 0, true},                   {"printing the check", 0, 2},
+      {"", 0, 0, true},
+  };
+  EXPECT_EQ(record.calls, want);
 }
 
 TEST(Progress, WantedByDefaultOnlyForATerminalBesideRedirectedOutput) {

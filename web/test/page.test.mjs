@@ -569,8 +569,19 @@ describe('the page', () => {
     const phases = await tab.page.evaluate(() => window.labels);
     const known = ['counting the equations', 'reading the system', 'printing the system',
       'eliminating', 'printing the triangular system', 'reading the system again', 'printing the check'];
-    for (const l of phases.filter((l) => /\d+%$/.test(l))) {
-      assert.ok(known.includes(l.replace(/ \d+%$/, '')), `unknown phase in "${l}"`);
+    let before = null; // the label shown before, as a phase and its percentage
+    for (const l of phases) {
+      const m = /^(.*) (\d+)%$/.exec(l);
+      if (!m) {
+        before = null;
+        continue;
+      }
+      assert.ok(known.includes(m[1]), `unknown phase in "${l}"`);
+      const percent = Number(m[2]);
+      assert.ok(percent <= 100, `"${l}"`);
+      // Within a phase the percentage never falls.
+      if (before && before.phase === m[1]) assert.ok(percent >= before.percent, `"${l}" after ${before.percent}%`);
+      before = { phase: m[1], percent };
     }
     // The worker is ended, not merely no longer heard.
     for (let k = 0; k < 50 && tab.page.workers().length > 0; ++k) await new Promise((r) => setTimeout(r, 100));
