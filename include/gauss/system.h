@@ -66,11 +66,14 @@ struct ReadNotes {
   // A character that cannot begin a number, met before the system's last
   // entry: the entries from there on keep their zeros. Its line and column
   // (both from 1; a carriage return takes no column) and the text from it
-  // to the next white space, at most 16 bytes of it.
+  // to the next white space, at most 16 bytes of it; the entries read
+  // before it (a sign or a point that forms no number counts, as it takes
+  // an entry's place), 0 where it stands before the first.
   struct Stop {
     std::int64_t line;
     std::int64_t column;
     std::string found;
+    std::int64_t entries = 0;
   };
   std::optional<Stop> stop;
   // The first non-empty line that holds other than N+1 numbers, the count

@@ -110,7 +110,8 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
   std::string lines;
   for (int i = 0; i < gauss::kMaxEquations + 1; ++i) lines += "1\n";
   // 1000 equations of 1001 numbers "1" (2 MB, read in parts), a letter in
-  // place of line 800's fourth: column 7, after "1 1 1 ".
+  // place of line 800's fourth: column 7, after "1 1 1 ", 799 lines' entries
+  // and 3 before it.
   std::string big;
   for (int i = 1; i <= 1000; ++i) {
     std::string line;
@@ -138,11 +139,11 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
   } cases[] = {
       {"clean", "2 1 3\r\n1 -1 0\r\n", std::nullopt, false},
       {"empty", "", std::nullopt, false},
-      {"a letter", "1 2 3\n4 x 6\n", Stop{2, 3, "x"}, false},
-      {"a word after a carriage return", "1 2 3\r\n\r\n4\r#b! 6\n", Stop{3, 2, "#b!"}, false},
+      {"a letter", "1 2 3\n4 x 6\n", Stop{2, 3, "x", 4}, false},
+      {"a word after a carriage return", "1 2 3\r\n\r\n4\r#b! 6\n", Stop{3, 2, "#b!", 4}, false},
       {"a letter after the last entry", "1 2 3\n4 5 6 x\n", std::nullopt, false},
       {"a sign and a point that form no number", "- 2 3\n4 . 6\n", std::nullopt, false},
-      {"a letter late in a long file", big, Stop{800, 7, "z?"}, false},
+      {"a letter late in a long file", big, Stop{800, 7, "z?", 799 * 1001 + 3}, false},
       {"too many equations", lines, std::nullopt, true},
       {"a line short", "2 1 3\n1 -1\n", std::nullopt, false, Count{2, 2, 3}},
       {"a line of blanks", "1 2 3\n \t \n", std::nullopt, false, Count{2, 0, 3}},
@@ -150,7 +151,7 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
        Count{700, 1002, 1001}},
       {"the last line short in a long file", ones_but(1000, -2), std::nullopt, false,
        Count{1000, 999, 1001}},
-      {"a line too long before a letter", "1 2 3 4\n5 x\n", Stop{2, 3, "x"}, false,
+      {"a line too long before a letter", "1 2 3 4\n5 x\n", Stop{2, 3, "x", 5}, false,
        Count{1, 4, 3}},
   };
   for (const auto& c : cases) {
@@ -171,6 +172,7 @@ TEST(System, ReadNotesSayWhereTheFileIsNotWhatItSeems) {
       EXPECT_EQ(r.notes.stop->line, c.stop->line) << what;
       EXPECT_EQ(r.notes.stop->column, c.stop->column) << what;
       EXPECT_EQ(r.notes.stop->found, c.stop->found) << what;
+      EXPECT_EQ(r.notes.stop->entries, c.stop->entries) << what;
     }
   }
 }

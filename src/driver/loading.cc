@@ -59,7 +59,8 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
         store::find_notes(file->source(), equations * (equations + 1), equations + 1, stuck);
     if (found.uneven) notes.line_count = {found.uneven->line, found.uneven->found, equations + 1};
     if (found.stop) {
-      notes.stop = {found.stop->line, found.stop->column, std::move(found.stop->found)};
+      notes.stop = {found.stop->line, found.stop->column, std::move(found.stop->found),
+                    found.stop->entries};
     }
     file->rewind();
   }

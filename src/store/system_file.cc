@@ -178,7 +178,8 @@ ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std:
         judge();
       } else if (stuck) {
         // Where the reading stopped; the rest is not judged.
-        ReadingStop& stop = notes.stop.emplace(ReadingStop{place.line(), place.column(), {}});
+        ReadingStop& stop =
+            notes.stop.emplace(ReadingStop{place.line(), place.column(), {}, reads});
         while (stop.found.size() < kStopTextMax && in.fill() && !is_white_space(*in.next())) {
           stop.found.push_back(static_cast<char>(*in.next()));
           in.advance_to(in.next() + 1);

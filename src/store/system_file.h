@@ -52,12 +52,14 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
                                 bool* lined = nullptr);
 
 // Where a reading stuck: the character's line and column in the content
-// (both from 1; a carriage return takes no column), and the text from it
-// to the next white space, at most kStopTextMax bytes of it.
+// (both from 1; a carriage return takes no column), the text from it to
+// the next white space, at most kStopTextMax bytes of it, and the reads
+// before it that took text (as each takes an entry's place).
 struct ReadingStop {
   std::int64_t line;
   std::int64_t column;
   std::string found;
+  std::int64_t entries;
 };
 inline constexpr std::size_t kStopTextMax = 16;
 

@@ -96,7 +96,8 @@ TEST(SystemFile, AReadThatFailsIsTheOutcome) {
 }  // namespace
 
 // Where a reading sticks, worked out by hand: lines and columns from 1,
-// a carriage return taking no column, the text up to the next white space.
+// a carriage return taking no column, the text up to the next white space,
+// the entries read before it (a sign alone takes one's place).
 TEST(SystemFile, FindsWhereAReadingStuck) {
   struct Case {
     std::string text;
@@ -104,12 +105,15 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
     std::optional<store::ReadingStop> want;
   };
   const Case cases[] = {
-      {"1 x 3\n4 5 6\n", 2, store::ReadingStop{1, 3, "x"}},
-      {"1 2\r\n3\tab!c 5\n", 2, store::ReadingStop{2, 3, "ab!c"}},
-      {"1x2 3\n4 5 6\n", 2, store::ReadingStop{1, 2, "x2"}},
-      {"\n\n1 2 3\n\n#4 5 6\n", 2, store::ReadingStop{5, 1, "#4"}},
-      {"1 2 3\n4 5 x\n", 2, store::ReadingStop{2, 5, "x"}},
-      {"1 abcdefghijklmnopqrstuvwxyz\n2 3 4\n", 2, store::ReadingStop{1, 3, "abcdefghijklmnop"}},
+      {"1 x 3\n4 5 6\n", 2, store::ReadingStop{1, 3, "x", 1}},
+      {"1 2\r\n3\tab!c 5\n", 2, store::ReadingStop{2, 3, "ab!c", 3}},
+      {"1x2 3\n4 5 6\n", 2, store::ReadingStop{1, 2, "x2", 1}},
+      {"\n\n1 2 3\n\n#4 5 6\n", 2, store::ReadingStop{5, 1, "#4", 3}},
+      {"1 2 3\n4 5 x\n", 2, store::ReadingStop{2, 5, "x", 5}},
+      {"1 abcdefghijklmnopqrstuvwxyz\n2 3 4\n", 2, store::ReadingStop{1, 3, "abcdefghijklmnop", 1}},
+      // Before any entry, past blank lines; after a sign and a point alone.
+      {"\n \tx 1\n2 3 4\n", 2, store::ReadingStop{2, 3, "x", 0}},
+      {"- . y\n1 2 3\n", 2, store::ReadingStop{1, 5, "y", 2}},
       // A sign or a point that forms no number does not stick.
       {"- 2 3\n4 . 6\n", 2, std::nullopt},
       {"1 2 3\n4 5 6 x\n", 2, std::nullopt},
@@ -131,6 +135,7 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
       EXPECT_EQ(got->line, c.want->line) << c.text;
       EXPECT_EQ(got->column, c.want->column) << c.text;
       EXPECT_EQ(got->found, c.want->found) << c.text;
+      EXPECT_EQ(got->entries, c.want->entries) << c.text;
     }
   }
 }
