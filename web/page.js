@@ -4,13 +4,12 @@
 
 // A run of the program in a worker of its own (see worker.js for the
 // messages): files are [{ name, data: Blob }], typed is what is typed at
-// the prompt, lookOver the file whose reading the summary tells of, if
-// any. Calls on.output, on.progress, on.done or on.failed with each
+// the prompt. Calls on.output, on.progress, on.done or on.failed with each
 // message; cancel() ends the worker at once.
 const gaussRunner = (() => {
   let url = null;
   return {
-    start({ files, typed, lookOver }, on) {
+    start({ files, typed }, on) {
       if (!url) url = URL.createObjectURL(new Blob([gaussWorkerSource], { type: 'text/javascript' }));
       const worker = new Worker(url);
       let ended = false;
@@ -29,7 +28,7 @@ const gaussRunner = (() => {
         end();
         if (on.failed) on.failed({ message: event.message || 'the worker failed', name: '' });
       };
-      worker.postMessage({ files, typed, lookOver });
+      worker.postMessage({ files, typed });
       return { cancel: end };
     },
   };
@@ -243,7 +242,7 @@ function runFile(file) {
   const state = { output, finished: false, name: file.name };
   // The typed name is never shown, so any name does; this one has no blank
   // that would split it into two.
-  const run = { files: [{ name: 'system', data: file }], typed: 'system\n', lookOver: 'system' };
+  const run = { files: [{ name: 'system', data: file }], typed: 'system\n' };
   state.run = gaussRunner.start(run, {
     output(m) {
       output.add(m.bytes);

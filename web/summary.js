@@ -2,7 +2,7 @@
 // the number of equations, and the largest gap between the two columns of
 // the check (each equation's left side at the solution, its right side);
 // with the exit status (gaussStatus, status.js) and what the reading of the
-// file took, how the run ended and what the output does not say.
+// file noticed, how the run ended and what the output does not say.
 'use strict';
 
 // More than a check line can hold: two numbers of at most 48 characters.
@@ -66,20 +66,13 @@ class OutputSummary {
     }
   }
 
-  // Whether the run read its file through, so that the reading can be
-  // looked over (gauss_look_over): a solved run, a zero pivot, or a store
-  // that was not made for the equations counted.
-  static readingTells(status) {
-    return [gaussStatus.kCompleted, gaussStatus.kNoSolution, gaussStatus.kNoMemory].includes(status);
-  }
-
-  // The summary of a finished run with its exit status and, where it was
-  // looked over, what the reading of its file took (worker.js):
+  // The summary of a finished run with its exit status and what the run's
+  // reading of its file noticed (worker.js), none where it read none:
   //   { status, state, text, notes, unreadable, equations, largestDifference }
   // state is 'solved', 'zero-pivot', 'no-memory' or 'failed'; text the line
   // that says how the run ended; notes what the output does not say of the
   // file; unreadable is true where the file could not be read.
-  finish(status, reading = null) {
+  finish(status, noticed = {}) {
     const s = { status, state: 'failed', text: '', notes: [], unreadable: false };
     if (status === gaussStatus.kCompleted) {
       s.state = 'solved';
@@ -112,59 +105,53 @@ class OutputSummary {
     } else {
       s.text = `The run ended with status ${status}.`;
     }
-    if (reading) s.notes = readingNotes(reading, status);
+    s.notes = readingNotes(noticed, status, s.equations);
     return s;
   }
 }
 
-// What the output does not say of how the file was read, a sentence each.
-function readingNotes(r, status) {
-  const n = r.equations;
-  if (n > r.most) {
-    return [`A run takes at most ${count(r.most)} equations, one a line: ` +
-            `this file has ${count(n)} lines that are not empty.`];
+// What the output does not say of how the file was read, a sentence each,
+// from what the reading noticed: where it stopped, with the entries read
+// before (none: a hint), the first line of other than N+1 numbers, more
+// equations than a run takes; and a system that did not fit. n is the
+// count of equations where the output tells it.
+function readingNotes(noticed, status, n) {
+  if (noticed.tooMany) {
+    return [`A run takes at most ${count(noticed.tooMany.most)} equations, one a line: this file ` +
+            'has more lines that are not empty.'];
   }
   const notes = [];
   if (status === gaussStatus.kNoMemory) {
-    notes.push(`The system of ${plural(n, 'equation')} does not fit in the memory this browser ` +
-               'gives the page.');
+    notes.push('The system does not fit in the memory this browser gives the page.');
   }
-  const wanted = n * (n + 1);
-  const takes = `${plural(n, 'equation')} ${n === 1 ? 'takes' : 'take'} N·(N+1) = ` +
-                `${plural(wanted, 'number')}`;
-  if (r.end === 'stuck') {
-    notes.push(`Reading stopped at ${place(r.endedAt)}, which no number begins with: the ${takes}, ` +
-               `${count(r.numbers)} ${r.numbers === 1 ? 'was' : 'were'} read, and the rest of ` +
+  const stop = noticed.stop;
+  if (stop) {
+    const takes = n === undefined ? '' : `the ${plural(n, 'equation')} ${n === 1 ? 'takes' : 'take'} ` +
+                                         `N·(N+1) = ${plural(n * (n + 1), 'number')}, `;
+    notes.push(`Reading stopped at ${place(stop)}, which no number begins with: ${takes}` +
+               `${count(stop.entries)} ${stop.entries === 1 ? 'was' : 'were'} read, and the rest of ` +
                'the system is zeros.');
-    if (r.numbers === 0) {
+    if (stop.entries === 0) {
       notes.push('Is it a system file? One equation a line: its coefficients, then its ' +
                  'right-hand side, as numbers.');
     }
-  } else if (r.end === 'end') {
-    notes.push(`The file ends after ${count(r.numbers)} of the ${count(wanted)} numbers its ` +
-               `${plural(n, 'equation')} take: the rest of the system is zeros.`);
-  } else if (r.end === 'surplus') {
-    notes.push(`The ${takes}; the rest of the file, from ${place(r.endedAt)} on, was not read.`);
   }
-  if (r.unformed === 1) {
-    notes.push(`The text at ${place(r.firstUnformed)} forms no number: a zero took its place.`);
-  } else if (r.unformed > 1) {
-    notes.push(`${count(r.unformed)} times the text formed no number, and a zero took its place; ` +
-               `the first at ${place(r.firstUnformed)}.`);
+  const lines = noticed.lineCount;
+  if (lines) {
+    const equations = lines.expected - 1;
+    notes.push(`Line ${count(lines.line)} holds ${plural(lines.found, 'number')}, where ` +
+               `${plural(equations, 'equation')} ${equations === 1 ? 'takes' : 'take'} ` +
+               `${count(lines.expected)} a line: the numbers are read in turn, whatever their lines.`);
   }
   return notes;
 }
 
-// The most characters of the file's text a note quotes.
-const kQuoted = 12;
-
-// line L, column C, "text", with what does not print written as \xNN.
+// line L, column C, "text", with what is not printable ASCII written as
+// \xNN, as the command line's note writes it.
 function place(at) {
-  if (!at) return 'a place the file no longer shows'; // it changed since the run
-  const shown = at.text.slice(0, kQuoted).replace(/[\x00-\x1f\x7f-\xa0]/g,
+  const shown = at.found.replace(/[^\x20-\x7e]/g,
     (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
-  const cut = at.text.length > kQuoted ? '…' : '';
-  return `line ${count(at.line)}, column ${count(at.column)}, “${shown}${cut}”`;
+  return `line ${count(at.line)}, column ${count(at.column)}, “${shown}”`;
 }
 
 function count(n) {

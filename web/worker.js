@@ -1,5 +1,5 @@
 // The worker's side of a run. The page sends one message,
-//   { files: [{ name, data: Blob }], typed: String or Uint8Array, lookOver }
+//   { files: [{ name, data: Blob }], typed: String or Uint8Array }
 // and the worker answers with
 //   { type: 'output', bytes }      standard output, as it is written
 //   { type: 'progress', phase, percent }   the run's progress: its phase
@@ -9,8 +9,8 @@
 //                                  the phase has no amount; phase empty
 //                                  where the progress is no longer current
 //   { type: 'done', status, summary, seconds }   summary as summary.js
-//                                  makes it, with what the reading of the
-//                                  file lookOver took where it is named
+//                                  makes it, with what the run's reading
+//                                  of its file noticed
 //   { type: 'failed', message, name }    the module could not run at all:
 //                                  the exception's words and name (a
 //                                  file that no longer reads: NotReadableError)
@@ -19,7 +19,7 @@
 'use strict';
 
 let gaussSummary = null;
-let gaussReadingSeen = null; // what gauss_look_over told, as summary.js takes it
+const gaussNoticed = {}; // what the reading noticed, as summary.js takes it
 
 // Called by the module for each write of standard output.
 function gaussOutput(bytes) {
@@ -41,21 +41,21 @@ function gaussProgressCleared() {
   postMessage({ type: 'progress', phase: '', percent: null });
 }
 
-// Called by the module once it has read the file again (see
-// worker_entry.cc): the places first, then the counts.
-const kReadingEnds = ['', 'stuck', 'end', 'surplus'];
-const kPlaces = ['firstUnformed', 'endedAt'];
-function gaussPlace(what, line, column, text) {
-  gaussReadingSeen = gaussReadingSeen || {};
-  gaussReadingSeen[kPlaces[what]] = { line, column, text: String.fromCharCode.apply(null, text) };
+// Called by the module after the run with what its reading of the file
+// noticed, each where it did (see worker_entry.cc).
+function gaussStop(line, column, found, entries) {
+  gaussNoticed.stop = { line, column, found: String.fromCharCode.apply(null, found), entries };
 }
-function gaussReading(equations, numbers, unformed, end, most) {
-  gaussReadingSeen = { ...gaussReadingSeen, equations, numbers, unformed, end: kReadingEnds[end], most };
+function gaussLineCount(line, found, expected) {
+  gaussNoticed.lineCount = { line, found, expected };
+}
+function gaussTooMany(most) {
+  gaussNoticed.tooMany = { most };
 }
 
 onmessage = async (event) => {
   try {
-    const { files, typed, lookOver } = event.data;
+    const { files, typed } = event.data;
     const gauss = await createGauss();
     gauss.FS.mkdir('/run');
     gauss.FS.mount(gauss.FS.filesystems.WORKERFS, { blobs: files }, '/run');
@@ -67,14 +67,7 @@ onmessage = async (event) => {
     const started = performance.now();
     const status = gauss._gauss_run(at, input.length);
     const seconds = (performance.now() - started) / 1000;
-    if (lookOver && OutputSummary.readingTells(status)) {
-      postMessage({ type: 'progress', phase: 'looking over the reading', percent: null });
-      const name = new TextEncoder().encode(`${lookOver}\0`);
-      const named = gauss._malloc(name.length);
-      gauss.HEAPU8.set(name, named);
-      gauss._gauss_look_over(named);
-    }
-    postMessage({ type: 'done', status, summary: gaussSummary.finish(status, gaussReadingSeen), seconds });
+    postMessage({ type: 'done', status, summary: gaussSummary.finish(status, gaussNoticed), seconds });
   } catch (e) {
     postMessage({ type: 'failed', message: String(e && e.message ? e.message : e), name: e?.name || '' });
   }

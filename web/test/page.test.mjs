@@ -632,6 +632,8 @@ describe('the page', () => {
       `${read} ${read === 1 ? 'was' : 'were'} read, and the rest of the system is zeros.`;
     const notSystem = 'Is it a system file? One equation a line: its coefficients, then its ' +
       'right-hand side, as numbers.';
+    const lineNote = (line, found, n) => `Line ${line} holds ${found} numbers, where ${n} equations take ` +
+      `${n + 1} a line: the numbers are read in turn, whatever their lines.`;
     // The first 8 bytes of a compiled program for Linux, then more of its
     // header, in three lines.
     const program = Buffer.from('7f454c4602010100000000000000000a02003e00010000000a' +
@@ -643,27 +645,25 @@ describe('the page', () => {
       ['a system', caseSystem('general_four_equations'), 'solved', solvedIn, []],
       ['a zero pivot', caseSystem('zero_pivot'), 'zero-pivot', pivotAfter, []],
       ['16384 lines', caseSystem('too_many_equations'), 'no-memory', /^Not enough memory, after \d+\.\d\d s$/,
-        ['A run takes at most 16,383 equations, one a line: this file has 16,384 lines that are not empty.']],
+        ['A run takes at most 16,383 equations, one a line: this file has more lines that are not empty.']],
       ['a letter', caseSystem('letter_stops_reading'), 'zero-pivot', pivotAfter,
         [stopped('line 1, column 3, “x”', 2, 1)]],
       ['1 2 x and a line', Buffer.from('1 2 x\n3 4 5\n'), 'zero-pivot', pivotAfter,
         [stopped('line 1, column 5, “x”', 2, 2)]],
-      ['1 2 x', Buffer.from('1 2 x\n'), 'solved', solvedIn,
-        ['The 1 equation takes N·(N+1) = 2 numbers; the rest of the file, from line 1, column 5, “x” on, ' +
-         'was not read.']],
+      // Text after the last entry, on a line of N+1 numbers: nothing to say.
+      ['1 2 x', Buffer.from('1 2 x\n'), 'solved', solvedIn, []],
       ['a compiled program', program, 'zero-pivot', pivotAfter,
-        [stopped('line 1, column 1, “\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00…”', 3, 0), notSystem]],
+        [stopped(`line 1, column 1, “\\x7FELF\\x02\\x01\\x01${'\\x00'.repeat(8)}”`, 3, 0), notSystem]],
       // Columns count the text, with the carriage returns dropped.
       ['CR LF line ends', Buffer.from('1 2\r\n  3 ?\r\n'), 'zero-pivot', pivotAfter,
-        [stopped('line 2, column 5, “?”', 2, 3)]],
+        [stopped('line 2, column 5, “?”', 2, 3), lineNote(1, 2, 2)]],
       // Past the first blocks of the file read, carriage returns in them.
       ['a letter 2 MB in', Buffer.from(`1${'\r '.repeat(1 << 20)}x\n`), 'solved', solvedIn,
         [stopped(`line 1, column ${(2 + (1 << 20)).toLocaleString('en')}, “x”`, 1, 1)]],
       // The system [1 2; 4 0] = [3 0], solvable.
-      ['a ^Z', Buffer.from('1 2\n3 4\x1a5 6\n'), 'solved', solvedIn,
-        ['The file ends after 4 of the 6 numbers its 2 equations take: the rest of the system is zeros.']],
-      ['a lone minus sign', caseSystem('lone_minus_sign'), 'solved', solvedIn,
-        ['The text at line 1, column 3, “-” forms no number: a zero took its place.']],
+      ['a ^Z', Buffer.from('1 2\n3 4\x1a5 6\n'), 'solved', solvedIn, [lineNote(1, 2, 2)]],
+      // A sign alone takes an entry's place: every line holds N+1.
+      ['a lone minus sign', caseSystem('lone_minus_sign'), 'solved', solvedIn, []],
     ];
     const tab = await openPage();
     for (const [what, bytes, state, label, notes] of table) {

@@ -1,5 +1,5 @@
 // The summary line and its notes, from the expected outputs of the whole-run
-// cases (and made-up check blocks and readings for what no case prints),
+// cases (and made-up check blocks and reading notes for what no case prints),
 // without a browser. The exit statuses are the build's (status.js, made
 // from the library's header), checked against the cases' own.
 import assert from 'node:assert/strict';
@@ -20,10 +20,10 @@ globalThis.gaussStatus = require(statusScript);
 const { OutputSummary, printedNumber } = require('../summary.js');
 const cases = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../tests/e2e/cases');
 
-function finished(bytes, status, chunk = bytes.length || 1, reading = null) {
+function finished(bytes, status, chunk = bytes.length || 1, noticed = {}) {
   const s = new OutputSummary();
   for (let i = 0; i < bytes.length; i += chunk) s.add(bytes.subarray(i, i + chunk));
-  return s.finish(status, reading);
+  return s.finish(status, noticed);
 }
 
 const summaryOf = (bytes, status, chunk) => finished(bytes, status, chunk).text;
@@ -87,62 +87,54 @@ test('weighs signed values, keeps the first of equal gaps, and tells infinite on
     'N = 4: solved. Largest difference in the check infinite (equation 2).');
 });
 
-test('notes what the output does not say of the reading', () => {
-  const at = (line, column, text) => ({ line, column, text });
-  const read = (fields) => ({ equations: 2, numbers: 6, unformed: 0, end: '', most: 16383, ...fields });
+test('notes what the output does not say of the reading, from what the reading noticed', () => {
+  const encoded = (text) => new TextEncoder().encode(text);
+  // Outputs of n equations: a zero pivot after the first listing, a solution.
+  const pivoted = (n) => encoded(`\n${' +1.000000*X0 =1.000000\n'.repeat(n)}\nSolution is not exist\n`);
+  const solved = (n) => encoded(`\nResult\n${Array.from({ length: n }, (_, i) => `X${i} = 1.000000\n`).join('')}`);
+  const stop = (line, column, found, entries) => ({ stop: { line, column, found, entries } });
+  const lineCount = (line, found, expected) => ({ lineCount: { line, found, expected } });
+  const stopped = (at, rest) => `Reading stopped at ${at}, which no number begins with: ${rest}, and ` +
+    'the rest of the system is zeros.';
+  const notSystem = 'Is it a system file? One equation a line: its coefficients, then its ' +
+    'right-hand side, as numbers.';
   const table = [
-    // Every number read, nothing left: nothing to say.
-    [gaussStatus.kCompleted, read({}), []],
-    [gaussStatus.kNoSolution, read({ numbers: 1, end: 'stuck', endedAt: at(1, 3, 'x') }),
-      ['Reading stopped at line 1, column 3, “x”, which no number begins with: the 2 equations ' +
-       'take N·(N+1) = 6 numbers, 1 was read, and the rest of the system is zeros.']],
-    // No number at all, and what stops it does not print: a compiled program.
-    [gaussStatus.kNoSolution,
-      read({ equations: 3, numbers: 0, end: 'stuck', endedAt: at(1, 1, '\x7fELF\x02\x01\x01\x00\x00') }),
-      ['Reading stopped at line 1, column 1, “\\x7FELF\\x02\\x01\\x01\\x00\\x00”, which no number ' +
-       'begins with: the 3 equations take N·(N+1) = 12 numbers, 0 were read, and the rest of the ' +
-       'system is zeros.',
-       'Is it a system file? One equation a line: its coefficients, then its right-hand side, ' +
-       'as numbers.']],
-    // The text quoted is cut after 12 characters.
-    [gaussStatus.kNoSolution,
-      read({ equations: 1, numbers: 0, end: 'stuck', endedAt: at(12345, 7, 'abcdefghijklm') }),
-      ['Reading stopped at line 12,345, column 7, “abcdefghijkl…”, which no number begins with: ' +
-       'the 1 equation takes N·(N+1) = 2 numbers, 0 were read, and the rest of the system is zeros.',
-       'Is it a system file? One equation a line: its coefficients, then its right-hand side, ' +
-       'as numbers.']],
-    [gaussStatus.kCompleted, read({ numbers: 5, end: 'end' }),
-      ['The file ends after 5 of the 6 numbers its 2 equations take: the rest of the system is zeros.']],
-    [gaussStatus.kCompleted, read({ equations: 1, numbers: 2, end: 'surplus', endedAt: at(1, 5, 'x') }),
-      ['The 1 equation takes N·(N+1) = 2 numbers; the rest of the file, from line 1, column 5, ' +
-       '“x” on, was not read.']],
-    [gaussStatus.kCompleted, read({ numbers: 5, unformed: 1, firstUnformed: at(1, 3, '-') }),
-      ['The text at line 1, column 3, “-” forms no number: a zero took its place.']],
-    [gaussStatus.kNoSolution,
-      read({ numbers: 3, unformed: 2, end: 'end', firstUnformed: at(2, 1, '+.') }),
-      ['The file ends after 3 of the 6 numbers its 2 equations take: the rest of the system is zeros.',
-       '2 times the text formed no number, and a zero took its place; the first at line 2, ' +
-       'column 1, “+.”.']],
-    [gaussStatus.kNoMemory, read({ equations: 16384, numbers: 0 }),
-      ['A run takes at most 16,383 equations, one a line: this file has 16,384 lines that are not ' +
-       'empty.']],
-    [gaussStatus.kNoMemory, read({ equations: 9000, numbers: 9000 * 9001 }),
-      ['The system of 9,000 equations does not fit in the memory this browser gives the page.']],
+    // Nothing noticed: nothing to say.
+    [gaussStatus.kCompleted, solved(4), {}, []],
+    [gaussStatus.kNoSolution, pivoted(2), stop(1, 3, 'x', 1),
+      [stopped('line 1, column 3, “x”', 'the 2 equations take N·(N+1) = 6 numbers, 1 was read')]],
+    // No entry at all, and what stops it does not print: a compiled program.
+    [gaussStatus.kNoSolution, pivoted(3), stop(1, 1, '\x7fELF\x02\x01\x01\x00\x00', 0),
+      [stopped('line 1, column 1, “\\x7FELF\\x02\\x01\\x01\\x00\\x00”',
+        'the 3 equations take N·(N+1) = 12 numbers, 0 were read'), notSystem]],
+    // Bytes past ASCII as the command line writes them; large places grouped.
+    [gaussStatus.kCompleted, solved(1), stop(12345, 7, 'abcdefghijklm\xe9\xff', 0),
+      [stopped('line 12,345, column 7, “abcdefghijklm\\xE9\\xFF”',
+        'the 1 equation takes N·(N+1) = 2 numbers, 0 were read'), notSystem]],
+    [gaussStatus.kCompleted, solved(2), lineCount(2, 2, 3),
+      ['Line 2 holds 2 numbers, where 2 equations take 3 a line: the numbers are read in turn, ' +
+       'whatever their lines.']],
+    [gaussStatus.kCompleted, solved(1), lineCount(1, 1, 2),
+      ['Line 1 holds 1 number, where 1 equation takes 2 a line: the numbers are read in turn, ' +
+       'whatever their lines.']],
+    // Both, the stop first; 1,000 and more grouped.
+    [gaussStatus.kNoSolution, pivoted(3), { ...stop(2, 2, 'x', 1234), ...lineCount(1, 1234, 4) },
+      [stopped('line 2, column 2, “x”', 'the 3 equations take N·(N+1) = 12 numbers, 1,234 were read'),
+       'Line 1 holds 1,234 numbers, where 3 equations take 4 a line: the numbers are read in turn, ' +
+       'whatever their lines.']],
+    // A second reading that failed: the output tells no count of equations.
+    [gaussStatus.kReadFailed, new Uint8Array(0), stop(1, 3, 'x', 1),
+      [stopped('line 1, column 3, “x”', '1 was read')]],
+    [gaussStatus.kNoMemory, expected('too_many_equations'), { tooMany: { most: 16383 } },
+      ['A run takes at most 16,383 equations, one a line: this file has more lines that are not empty.']],
+    [gaussStatus.kNoMemory, encoded('\nNot enough memory to allocate for 9000 equations.\n'), {},
+      ['The system does not fit in the memory this browser gives the page.']],
   ];
-  for (const [status, reading, notes] of table) {
-    assert.deepEqual(finished(new Uint8Array(0), status, 1, reading).notes, notes, JSON.stringify(reading));
+  for (const [status, bytes, noticed, notes] of table) {
+    assert.deepEqual(finished(bytes, status, bytes.length || 1, noticed).notes, notes, JSON.stringify(noticed));
   }
-  // Without a look at the reading (a run through the runner), no notes.
+  // Nothing told (a run that read no file), nothing said.
   assert.deepEqual(finished(expected('zero_pivot'), gaussStatus.kNoSolution).notes, []);
-});
-
-test('looks over the reading only of runs that read their file through', () => {
-  const table = [
-    ['general_four_equations', true], ['zero_pivot', true], ['too_many_equations', true],
-    ['no_input', false],
-  ];
-  for (const [name, tells] of table) assert.equal(OutputSummary.readingTells(statusOf(name)), tells, name);
-  assert.equal(OutputSummary.readingTells(gaussStatus.kReadFailed), false);
 });
 
 test('reads the printed numbers', () => {
