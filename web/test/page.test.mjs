@@ -591,7 +591,9 @@ describe('the page', () => {
     await input.uploadFile(file);
     await waitInPage(tab, () => document.getElementById('run').dataset.state === 'running', kRunMs,
       'run of the file chosen again after Cancel');
-    assert.equal(tab.page.workers().length, 1);
+    // The browser tells of a new worker a moment after the page starts it.
+    for (let k = 0; k < 50 && tab.page.workers().length === 0; ++k) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(tab.page.workers().length, 1, 'no worker 5 s into the run of the file chosen again');
     await tab.page.click('#cancel');
     assert.equal((await ending(tab)).state, 'cancelled');
     assert.deepEqual(tab.errors, []);
