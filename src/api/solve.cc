@@ -8,7 +8,6 @@
 
 #include "api/call.h"
 #include "api/internal.h"
-#include "arith/extended.h"
 #include "platform/float_mode.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
@@ -93,14 +92,10 @@ store::System widened(std::int64_t n, std::span<const float> a, std::int64_t k,
 }
 
 // Back substitution in the first n equations for their right-hand sides'
-// column c of the widened store, into x (n zeros), as back_substitute does.
+// column c of the widened store, into x (n zeros).
 void substitute(const store::System& s, std::int64_t n, std::int64_t c, std::span<float> x) {
-  for (std::int64_t i = n - 1; i >= 0; --i) {
-    const float* const row = s.a(i);
-    const float rhs = c == 0 ? s.b()[i] : row[n + c - 1];
-    x[static_cast<std::size_t>(i)] =
-        arith::ext_sub_div(rhs, solver::left_side(row, x.data(), i, n), row[i]);
-  }
+  solver::back_substitute(
+      s, n, [&](std::int64_t i) { return c == 0 ? s.b()[i] : s.a(i)[n + c - 1]; }, x.data());
 }
 
 }  // namespace
