@@ -4,22 +4,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
+#include "platform/fd_reads.h"
 #include "platform/spool.h"
 
 namespace gauss::platform {
 
 namespace {
 
-std::string host_words(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string host_words(int error) { return errno_failure(error).words; }
 
 class FdTemporaryFile : public TemporaryFile {
  public:
-  explicit FdTemporaryFile(int fd) : fd_(fd) {}
+  explicit FdTemporaryFile(int fd) : fd_(fd), reads_(fd) {}
   ~FdTemporaryFile() override { ::close(fd_); }
   FdTemporaryFile(const FdTemporaryFile&) = delete;
   FdTemporaryFile& operator=(const FdTemporaryFile&) = delete;
@@ -42,24 +41,14 @@ class FdTemporaryFile : public TemporaryFile {
   }
 
   long read_at(std::uint64_t offset, unsigned char* buf, std::size_t n) override {
-    for (;;) {
-      const ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
-      if (got >= 0) return static_cast<long>(got);
-      if (errno == EINTR) continue;
-      int none = 0;
-      error_.compare_exchange_strong(none, errno, std::memory_order_relaxed);
-      return -1;
-    }
+    return reads_.read_at(offset, buf, n);
   }
 
-  Failure read_failure() const override {
-    const int error = error_.load(std::memory_order_relaxed);
-    return error == 0 ? Failure() : Failure{error, host_words(error)};
-  }
+  Failure read_failure() const override { return reads_.failure(); }
 
  private:
   int fd_;
-  std::atomic<int> error_{0};
+  FdReads reads_;
 };
 
 }  // namespace
