@@ -55,13 +55,7 @@ Loading load_opened(std::unique_ptr<platform::TextFile> file, platform::ThreadPo
   // A reading that stuck is never lined: one pass finds both notes, one
   // byte at a time, which only such a file pays for.
   if (!lined && equations > 0) {
-    store::ReadingNotes found =
-        store::find_notes(file->source(), equations * (equations + 1), equations + 1, stuck);
-    if (found.uneven) notes.line_count = {found.uneven->line, found.uneven->found, equations + 1};
-    if (found.stop) {
-      notes.stop = {found.stop->line, found.stop->column, std::move(found.stop->found),
-                    found.stop->entries};
-    }
+    notes = store::find_notes(file->source(), equations * (equations + 1), equations + 1, stuck);
     file->rewind();
   }
   return {Loading::Status::kLoaded, equations, std::move(file), std::move(*system), {},

@@ -67,7 +67,7 @@ void expect_same_as_serial(const std::string& text, std::int64_t n, std::size_t 
   if (want_lined && want_count == n) {
     // Read one row a line, with the count of lines: none holds other than N+1.
     testing_support::MemorySource source(text, read_size);
-    ASSERT_FALSE(find_notes(source, n * (n + 1), n + 1, false).uneven) << what;
+    ASSERT_FALSE(find_notes(source, n * (n + 1), n + 1, false).line_count) << what;
   }
 
   for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {

@@ -134,19 +134,21 @@ class PlaceKeeping : public platform::ByteSource {
 
 }  // namespace
 
-ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std::int64_t per_line,
-                        bool stuck) {
+gauss::ReadNotes find_notes(platform::ByteSource& source, std::int64_t entries,
+                            std::int64_t per_line, bool stuck) {
   auto owned = std::make_unique<PlaceKeeping>(source);
   PlaceKeeping& place = *owned;
   platform::TextFile in(std::move(owned), 1);
   in.rewind();
-  ReadingNotes notes;
+  gauss::ReadNotes notes;
   std::int64_t line = 0;  // the non-empty line being counted, 0 before the first
   std::int64_t found = 0;
   bool after_lf = true;  // the content so far is empty or ends with a line feed
   std::int64_t reads = 0;
   const auto judge = [&] {
-    if (!notes.uneven && line != 0 && found != per_line) notes.uneven = UnevenLine{line, found};
+    if (!notes.line_count && line != 0 && found != per_line) {
+      notes.line_count = gauss::ReadNotes::LineCount{line, found, per_line};
+    }
   };
   for (;;) {
     // One byte at a time, so that each line's start is seen: there the
@@ -162,7 +164,7 @@ ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std:
       judge();
       // Past the first uneven line only the stop is looked for; past the
       // system's reads, whose last line is judged, there is neither.
-      if ((notes.uneven && !stuck) || reads >= entries) return notes;
+      if ((notes.line_count && !stuck) || reads >= entries) return notes;
       line = place.line();
       found = 0;
     }
@@ -178,8 +180,8 @@ ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std:
         judge();
       } else if (stuck) {
         // Where the reading stopped; the rest is not judged.
-        ReadingStop& stop =
-            notes.stop.emplace(ReadingStop{place.line(), place.column(), {}, reads});
+        gauss::ReadNotes::Stop& stop =
+            notes.stop.emplace(gauss::ReadNotes::Stop{place.line(), place.column(), {}, reads});
         while (stop.found.size() < kStopTextMax && in.fill() && !is_white_space(*in.next())) {
           stop.found.push_back(static_cast<char>(*in.next()));
           in.advance_to(in.next() + 1);

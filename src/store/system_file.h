@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "gauss/system.h"
 #include "platform/progress.h"
 #include "platform/text_file.h"
 #include "store/system.h"
@@ -51,41 +52,22 @@ std::int64_t count_line_ends(const unsigned char* p, std::size_t n, bool* nelf);
                                 platform::Progress* progress = nullptr, bool* stuck = nullptr,
                                 bool* lined = nullptr);
 
-// Where a reading stuck: the character's line and column in the content
-// (both from 1; a carriage return takes no column), the text from it to
-// the next white space, at most kStopTextMax bytes of it, and the reads
-// before it that took text (as each takes an entry's place).
-struct ReadingStop {
-  std::int64_t line;
-  std::int64_t column;
-  std::string found;
-  std::int64_t entries;
-};
+// The most bytes of the text a reading stuck at that its note keeps.
 inline constexpr std::size_t kStopTextMax = 16;
-
-// A non-empty line of the content that holds other than per_line numbers
-// (each read that takes text counts, as it takes an entry's place; a line
-// of blanks holds none): its line in the file (from 1) and the count.
-struct UnevenLine {
-  std::int64_t line;
-  std::int64_t found;
-};
-
-struct ReadingNotes {
-  std::optional<UnevenLine> uneven;
-  std::optional<ReadingStop> stop;
-};
 
 // One pass over source from its start, one byte at a time so that each
 // character's place is known, through the first entries reads and the
-// reads after them on the last one's line: the first uneven line among
-// them, and where stuck (the reading is known to have stuck), the read of
-// them that sticks. The line where a read sticks and those after it are not
-// judged: the reading stopped there. Each is nothing where there is none,
-// or a read fails before it. Slow, and meant for a file that read_system
-// did not find lined. The source is left wherever the pass ends.
-ReadingNotes find_notes(platform::ByteSource& source, std::int64_t entries, std::int64_t per_line,
-                        bool stuck);
+// reads after them on the last one's line: the first line among them that
+// holds other than per_line numbers (each read that takes text counts, as
+// it takes an entry's place; a line of blanks holds none), and where stuck
+// (the reading is known to have stuck), the read of them that sticks, as
+// gauss::ReadNotes says them. The line where a read sticks and those after
+// it are not judged: the reading stopped there. Each is nothing where there
+// is none, or a read fails before it. Slow, and meant for a file that
+// read_system did not find lined. The source is left wherever the pass
+// ends. Never too_many_equations, which the count tells.
+gauss::ReadNotes find_notes(platform::ByteSource& source, std::int64_t entries,
+                            std::int64_t per_line, bool stuck);
 
 }  // namespace gauss::store
 

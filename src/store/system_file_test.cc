@@ -102,18 +102,18 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
   struct Case {
     std::string text;
     std::int64_t n;
-    std::optional<store::ReadingStop> want;
+    std::optional<gauss::ReadNotes::Stop> want;
   };
   const Case cases[] = {
-      {"1 x 3\n4 5 6\n", 2, store::ReadingStop{1, 3, "x", 1}},
-      {"1 2\r\n3\tab!c 5\n", 2, store::ReadingStop{2, 3, "ab!c", 3}},
-      {"1x2 3\n4 5 6\n", 2, store::ReadingStop{1, 2, "x2", 1}},
-      {"\n\n1 2 3\n\n#4 5 6\n", 2, store::ReadingStop{5, 1, "#4", 3}},
-      {"1 2 3\n4 5 x\n", 2, store::ReadingStop{2, 5, "x", 5}},
-      {"1 abcdefghijklmnopqrstuvwxyz\n2 3 4\n", 2, store::ReadingStop{1, 3, "abcdefghijklmnop", 1}},
+      {"1 x 3\n4 5 6\n", 2, gauss::ReadNotes::Stop{1, 3, "x", 1}},
+      {"1 2\r\n3\tab!c 5\n", 2, gauss::ReadNotes::Stop{2, 3, "ab!c", 3}},
+      {"1x2 3\n4 5 6\n", 2, gauss::ReadNotes::Stop{1, 2, "x2", 1}},
+      {"\n\n1 2 3\n\n#4 5 6\n", 2, gauss::ReadNotes::Stop{5, 1, "#4", 3}},
+      {"1 2 3\n4 5 x\n", 2, gauss::ReadNotes::Stop{2, 5, "x", 5}},
+      {"1 abcdefghijklmnopqrstuvwxyz\n2 3 4\n", 2, gauss::ReadNotes::Stop{1, 3, "abcdefghijklmnop", 1}},
       // Before any entry, past blank lines; after a sign and a point alone.
-      {"\n \tx 1\n2 3 4\n", 2, store::ReadingStop{2, 3, "x", 0}},
-      {"- . y\n1 2 3\n", 2, store::ReadingStop{1, 5, "y", 2}},
+      {"\n \tx 1\n2 3 4\n", 2, gauss::ReadNotes::Stop{2, 3, "x", 0}},
+      {"- . y\n1 2 3\n", 2, gauss::ReadNotes::Stop{1, 5, "y", 2}},
       // A sign or a point that forms no number does not stick.
       {"- 2 3\n4 . 6\n", 2, std::nullopt},
       {"1 2 3\n4 5 6 x\n", 2, std::nullopt},
@@ -128,7 +128,7 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
       ASSERT_TRUE(store::read_system(*in, s, nullptr, &stuck));
       EXPECT_EQ(stuck, c.want.has_value()) << c.text;
       testing_support::MemorySource source(c.text, read_size);
-      const std::optional<store::ReadingStop> got =
+      const std::optional<gauss::ReadNotes::Stop> got =
           store::find_notes(source, c.n * (c.n + 1), c.n + 1, true).stop;
       ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
       if (!got) continue;
@@ -144,13 +144,18 @@ TEST(SystemFile, FindsWhereAReadingStuck) {
 // the reading's sign that none does: lines from 1, empty lines no
 // equation, a line of blanks one of no numbers, carriage returns gone.
 TEST(SystemFile, FindsALineOfOtherThanARowOfNumbers) {
+  // The line and the numbers it holds, where a line holds other than N+1.
+  struct Uneven {
+    std::int64_t line;
+    std::int64_t found;
+  };
   struct Case {
     std::string text;
     std::int64_t n;  // the count of non-empty lines
-    std::optional<store::UnevenLine> want;
+    std::optional<Uneven> want;
     bool lined;  // the reading alone tells that none is
   };
-  using U = store::UnevenLine;
+  using U = Uneven;
   const Case cases[] = {
       {"2 1 3\n1 -1 0\n", 2, std::nullopt, true},
       {"\n 2 1 3 \r\n\n\t1 -1 0", 2, std::nullopt, true},
@@ -181,12 +186,13 @@ TEST(SystemFile, FindsALineOfOtherThanARowOfNumbers) {
       ASSERT_TRUE(store::read_system(*in, s, nullptr, nullptr, &lined));
       EXPECT_EQ(lined, c.lined) << c.text;
       testing_support::MemorySource source(c.text, read_size);
-      const std::optional<store::UnevenLine> got =
-          store::find_notes(source, c.n * (c.n + 1), c.n + 1, false).uneven;
+      const std::optional<gauss::ReadNotes::LineCount> got =
+          store::find_notes(source, c.n * (c.n + 1), c.n + 1, false).line_count;
       ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
       if (!got) continue;
       EXPECT_EQ(got->line, c.want->line) << c.text;
       EXPECT_EQ(got->found, c.want->found) << c.text;
+      EXPECT_EQ(got->expected, c.n + 1) << c.text;
     }
   }
 }
