@@ -59,7 +59,7 @@ class Output {
   // Each end ends or begins on a line's boundary where the line is shorter
   // than kShown.
   layout() {
-    const start = latin1Of(this.joined(0, Math.min(this.bytes, 4096)));
+    const start = latin1(this.joined(0, Math.min(this.bytes, 4096)));
     const m = /^(\n*)((?:Input filename: \n?)*)/.exec(start);
     const fold = { end: m[0].length, clears: m[1].length, prompts: m[2].split('Input').length - 1 };
     const n = this.bytes;
@@ -91,7 +91,7 @@ class Output {
 
   // The text of bytes [from, to): each byte one character.
   text(from, to) {
-    return latin1Of(this.joined(from, to));
+    return latin1(this.joined(from, to));
   }
 
   // The whole output as a file, its line ends LF as written or CR LF.
@@ -99,16 +99,6 @@ class Output {
     if (!crlf) return new Blob(this.chunks, { type: 'text/plain' });
     return new Blob(this.chunks.map(withCrlf), { type: 'text/plain' });
   }
-}
-
-// Each byte as the character of its code, as the program's bytes are
-// Latin-1 text (a TextDecoder's "latin1" is windows-1252, which differs).
-function latin1Of(bytes) {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 8192) {
-    s += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(bytes.length, i + 8192)));
-  }
-  return s;
 }
 
 // The name Download gives the output of the file named name: "system.txt"

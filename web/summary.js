@@ -162,14 +162,6 @@ function plural(n, word) {
   return `${count(n)} ${word}${n === 1 ? '' : 's'}`;
 }
 
-function latin1(bytes, from, to) {
-  let s = '';
-  for (let i = from; i < to; i += 8192) {
-    s += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(to, i + 8192)));
-  }
-  return s;
-}
-
 // As the program prints its numbers, with six decimals.
 function formatGap(gap) {
   return Number.isFinite(gap) ? gap.toFixed(6) : 'infinite';

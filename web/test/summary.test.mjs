@@ -17,6 +17,7 @@ const require = createRequire(import.meta.url);
 const statusScript = path.join(pageDir, '..', 'web', 'status.js');
 assert.ok(fs.existsSync(statusScript), `no ${statusScript}: run tools/web`);
 globalThis.gaussStatus = require(statusScript);
+globalThis.latin1 = require('../latin1.js').latin1; // the worker's script before the summary
 const { OutputSummary, printedNumber } = require('../summary.js');
 const cases = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../tests/e2e/cases');
 
