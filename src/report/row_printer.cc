@@ -24,14 +24,11 @@ constexpr std::size_t kMaxRoom = std::size_t{64} << 20;
 
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
-// The room of a report's groups, one mapping for all its slots, left
-// untouched until written: memory follows the text, not the room.
+// The room of a report's groups, a mapping per slot, left untouched until
+// written: memory follows the text, not the room.
 struct Held {
-  platform::MappedBlock block;
+  std::vector<platform::MappedBlock> slots;
   std::int64_t rows_per_group = 0;
-  std::size_t group_room = 0;
-  int slots = 0;
-  char* slot(int s) const { return block.data() + static_cast<std::size_t>(s) * group_room; }
 };
 
 // Room for the groups of `rows` rows on `threads` threads: enough groups to
@@ -47,20 +44,13 @@ Held hold(std::int64_t rows, std::size_t row_room, int threads) {
   Held held;
   held.rows_per_group = std::clamp(ceil_div(rows, 4 * std::int64_t{threads}), least, most);
   for (;;) {
-    held.group_room = static_cast<std::size_t>(held.rows_per_group) * row_room;
+    const std::size_t group_room = static_cast<std::size_t>(held.rows_per_group) * row_room;
     const int wanted = static_cast<int>(std::min<std::int64_t>(
         {ceil_div(rows, held.rows_per_group), 2 * std::int64_t{threads},
-         std::max<std::int64_t>(1, static_cast<std::int64_t>(kMaxRoom / held.group_room))}));
-    for (int fit = wanted;; fit /= 2) {
-      const int kept = fit == wanted ? fit : (fit + 1) / 2;
-      try {
-        held.block = platform::MappedBlock(static_cast<std::size_t>(kept) * held.group_room);
-        held.slots = kept;
-        return held;
-      } catch (const std::bad_alloc&) {
-      }
-      if (kept == 1) break;
-    }
+         std::max<std::int64_t>(1, static_cast<std::int64_t>(kMaxRoom / group_room))}));
+    held.slots =
+        platform::make_while_room(wanted, [&] { return platform::MappedBlock(group_room); });
+    if (!held.slots.empty()) return held;
     if (held.rows_per_group == 1) throw std::bad_alloc();
     held.rows_per_group = ceil_div(held.rows_per_group, 2);
   }
@@ -77,19 +67,21 @@ void print_rows(platform::Console& out, platform::ThreadPool& pool, platform::Pr
   const Held held =
       platform::make_or_stop_workers(pool, [&] { return hold(rows, row_room, pool.size()); });
   const std::int64_t rows_per_group = held.rows_per_group;
-  std::vector<std::size_t> lengths(static_cast<std::size_t>(held.slots));
+  const int slots = static_cast<int>(held.slots.size());
+  std::vector<std::size_t> lengths(static_cast<std::size_t>(slots));
 
   platform::run_in_order(
-      pool, ceil_div(rows, rows_per_group), held.slots,
+      pool, ceil_div(rows, rows_per_group), slots,
       [&](std::int64_t k, int slot) {
-        char* const start = held.slot(slot);
+        char* const start = held.slots[static_cast<std::size_t>(slot)].data();
         const std::int64_t to = std::min(rows, (k + 1) * rows_per_group);
         char* p = start;
         for (std::int64_t i = k * rows_per_group; i < to; ++i) p = format(i, p);
         lengths[static_cast<std::size_t>(slot)] = static_cast<std::size_t>(p - start);
       },
       [&](std::int64_t k, int slot) {
-        const std::string_view text(held.slot(slot), lengths[static_cast<std::size_t>(slot)]);
+        const std::string_view text(held.slots[static_cast<std::size_t>(slot)].data(),
+                                    lengths[static_cast<std::size_t>(slot)]);
         // A failed write stops the work; the run's thread reports it below.
         if (!out.write_through(text)) return false;
         progress.advance(std::min(rows, (k + 1) * rows_per_group));
