@@ -57,14 +57,8 @@ class Elimination final : public PanelWork {
 
   void rows(std::int64_t p, std::int64_t first, std::int64_t last,
             const std::function<void(std::int64_t)>& ready) override {
-    const Panel& panel = panels_[static_cast<std::size_t>(p)];
-    std::int64_t* const rows = takers_.data() + first;
-    form_multipliers(system_, panel, kernel_, rows, head_takers(system_, panel, first, last, rows));
-    const TileFacts* const tiles = rooms_[p % 2].tiles();
-    TrailingRow* const taking = trailing_.data() + first;
-    const std::int64_t count =
-        trailing_takers(system_, panel, first, last, tile_columns_, tiles, ready, taking);
-    update_trailing(system_, panel, kernel_, taking, count, tile_columns_, tiles, ready);
+    update_below(system_, panels_[static_cast<std::size_t>(p)], kernel_, first, last, tile_columns_,
+                 rooms_[p % 2].tiles(), ready, takers_.data() + first, trailing_.data() + first);
   }
 
  private:

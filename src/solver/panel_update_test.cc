@@ -72,14 +72,8 @@ class Room {
     const std::int64_t first = std::min(panel.split, n);
     const std::int64_t middle = std::min(n, first + ceil_div(n - first, 8) * 4);
     for (const auto& [from, to] : {std::pair{first, middle}, std::pair{middle, n}}) {
-      std::int64_t* const rows = takers_.data() + from;
-      solver::form_multipliers(s, panel, kernel, rows,
-                               solver::head_takers(s, panel, from, to, rows));
-      solver::TrailingRow* const taking = trailing_.data() + from;
-      const auto ready = [](std::int64_t) {};
-      const std::int64_t count =
-          solver::trailing_takers(s, panel, from, to, tile_columns_, tiles, ready, taking);
-      solver::update_trailing(s, panel, kernel, taking, count, tile_columns_, tiles, ready);
+      solver::update_below(s, panel, kernel, from, to, tile_columns_, tiles,
+                           [](std::int64_t) {}, takers_.data() + from, trailing_.data() + from);
     }
     return panel.count;
   }

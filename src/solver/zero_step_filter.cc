@@ -79,4 +79,15 @@ std::int64_t trailing_takers(const store::System& system, const Panel& panel,
   return takers;
 }
 
+void update_below(store::System& system, const Panel& panel, BlockKernel kernel,
+                  std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
+                  const TileFacts* tiles, const std::function<void(std::int64_t)>& ready,
+                  std::int64_t* rows, TrailingRow* taking) {
+  form_multipliers(system, panel, kernel, rows,
+                   head_takers(system, panel, first_row, last_row, rows));
+  const std::int64_t count =
+      trailing_takers(system, panel, first_row, last_row, tile_columns, tiles, ready, taking);
+  update_trailing(system, panel, kernel, taking, count, tile_columns, tiles, ready);
+}
+
 }  // namespace gauss::solver

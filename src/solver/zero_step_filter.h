@@ -65,6 +65,17 @@ std::int64_t trailing_takers(const store::System& system, const Panel& panel,
                              std::int64_t tile_columns, const TileFacts* tiles,
                              const std::function<void(std::int64_t)>& ready, TrailingRow* taking);
 
+// Equations [first_row, last_row) below the panel through the panel's
+// steps, those the filter passes over left out: head_takers and
+// form_multipliers before the split, trailing_takers and update_trailing
+// from it on, ready and tiles as update_trailing takes them. rows and
+// taking have room for an entry per equation of the range, so that no call
+// allocates. Precondition: factor_panel has run.
+void update_below(store::System& system, const Panel& panel, BlockKernel kernel,
+                  std::int64_t first_row, std::int64_t last_row, std::int64_t tile_columns,
+                  const TileFacts* tiles, const std::function<void(std::int64_t)>& ready,
+                  std::int64_t* rows, TrailingRow* taking);
+
 }  // namespace gauss::solver
 
 #endif  // GAUSS_SOLVER_ZERO_STEP_FILTER_H_
