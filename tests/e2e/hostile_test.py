@@ -773,6 +773,24 @@ def least(holds, low, high, within):
     return high
 
 
+def completed_under_limit(what, result, full, n):
+    """Whether a run of n equations under an address-space limit, its (status, output, errors),
+    completed with the unlimited run's output full (True) or ended short of memory as it may
+    (False): status 255 after a prefix of full, or the store's message where the store does not
+    fit. Anything else fails, an end by a signal or errors among it."""
+    status, out, err = result
+    if status < 0 or err:
+        raise Failure("%s: status %d, errors %r" % (what, status, err[:300]))
+    if status == 0:
+        expect(what, out, full)
+        return True
+    expect("status, " + what, status, 255)
+    store_message = b"\nNot enough memory to allocate for %d equations.\n" % n
+    if out != store_message and not full.startswith(out):
+        expect("a prefix, " + what, out, full[:len(out)])
+    return False
+
+
 def limit_sweep(c, n, seed):
     """Under an address-space limit around the least a one-thread run completes in, a run on
     many threads ends as the unlimited run does, or with status 255 after a prefix of it (the
@@ -781,20 +799,10 @@ def limit_sweep(c, n, seed):
     c.write("sys", dominant_system(n, seed))
     status, full, err = limited_run(c, 1 << 22, b"sys\n")
     expect("unlimited status", status, 0)
-    store_message = b"\nNot enough memory to allocate for %d equations.\n" % n
 
     def completes(margin, threads):
-        status, out, err = limited_run(c, margin, b"sys\n", threads)
-        what = "N=%d, margin %d KiB, threads %s" % (n, margin, threads)
-        if status < 0 or err:
-            raise Failure("%s: status %d, errors %r" % (what, status, err[:300]))
-        if status == 0:
-            expect(what, out, full)
-            return True
-        expect("status, " + what, status, 255)
-        if out != store_message and not full.startswith(out):
-            expect("a prefix, " + what, out, full[:len(out)])
-        return False
+        return completed_under_limit("N=%d, margin %d KiB, threads %s" % (n, margin, threads),
+                                     limited_run(c, margin, b"sys\n", threads), full, n)
 
     # The least margin a one-thread run completes in, to 64 KiB.
     low, high = 0, 256 * 1024

@@ -17,8 +17,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# The same systems as the other sweeps, started as from a shell.
-from hostile_test import as_from_a_shell, dominant_system, least  # noqa: E402
+# The same systems as the other sweeps, started as from a shell, and judged as they are.
+from hostile_test import (  # noqa: E402
+    Failure, as_from_a_shell, completed_under_limit, dominant_system, least)
 
 TIMEOUT = 60.0  # seconds for any one run: a run that blocks fails, not the suite
 SIZES = (900, 1000, 1100, 1200, 1300)
@@ -27,10 +28,6 @@ SIZES = (900, 1000, 1100, 1200, 1300)
 # room a run needs is the program's own.
 MARGINS_KIB = tuple(range(32, 3072, 128))
 THREADS = ("3", "15")
-
-
-class Failure(Exception):
-    pass
 
 
 def run(program, path, limit_kib, threads):
@@ -60,21 +57,8 @@ def check_size(program, directory, n):
         raise Failure("N=%d unlimited: status %d, errors %r" % (n, status, err[:200]))
 
     def outcome(limit_kib, threads):
-        status, out, err = run(program, path, limit_kib, threads)
-        what = "N=%d, ulimit -v %d, %s threads" % (n, limit_kib, threads)
-        if status < 0:
-            raise Failure("%s: ended by signal %d" % (what, -status))
-        if err:
-            raise Failure("%s: errors %r" % (what, err[:200]))
-        if status == 0:
-            if out != full:
-                raise Failure("%s: output differs from the unlimited run's" % what)
-            return True
-        if status != 255 or not full.startswith(out):
-            store = b"\nNot enough memory to allocate for %d equations.\n" % n
-            if status != 255 or out != store:
-                raise Failure("%s: status %d after %d bytes, not a prefix" % (what, status, len(out)))
-        return False
+        return completed_under_limit("N=%d, ulimit -v %d, %s threads" % (n, limit_kib, threads),
+                                     run(program, path, limit_kib, threads), full, n)
 
     # The least limit a one-thread run completes in, to 16 KiB.
     low, high = 1024, 1 << 20
