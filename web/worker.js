@@ -33,7 +33,7 @@ function gaussOutput(bytes) {
 function gaussProgress(phase, done, total) {
   postMessage({
     type: 'progress',
-    phase: String.fromCharCode.apply(null, phase),
+    phase: latin1(phase),
     percent: progressPercent(done, total),
   });
 }
@@ -44,7 +44,7 @@ function gaussProgressCleared() {
 // Called by the module after the run with what its reading of the file
 // noticed, each where it did (see worker_entry.cc).
 function gaussStop(line, column, found, entries) {
-  gaussNoticed.stop = { line, column, found: String.fromCharCode.apply(null, found), entries };
+  gaussNoticed.stop = { line, column, found: latin1(found), entries };
 }
 function gaussLineCount(line, found, expected) {
   gaussNoticed.lineCount = { line, found, expected };
