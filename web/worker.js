@@ -5,7 +5,7 @@
 //   { type: 'progress', phase, percent }   the run's progress: its phase
 //                                  (the library's own name for it) and the
 //                                  percentage done as the command line's
-//                                  line shows it (progress.js), null where
+//                                  line shows it, null where
 //                                  the phase has no amount; phase empty
 //                                  where the progress is no longer current
 //   { type: 'done', status, summary, seconds }   summary as summary.js
@@ -28,13 +28,13 @@ function gaussOutput(bytes) {
 }
 
 // Called by the module as the run's progress shows: its phase's name (in
-// ASCII), done of total in the phase's own unit, total 0 where it has none;
-// then once it is no longer current.
-function gaussProgress(phase, done, total) {
+// ASCII) and the percentage its line shows, -1 where the phase has no
+// amount; then once it is no longer current.
+function gaussProgress(phase, percent) {
   postMessage({
     type: 'progress',
     phase: latin1(phase),
-    percent: progressPercent(done, total),
+    percent: percent < 0 ? null : percent,
   });
 }
 function gaussProgressCleared() {

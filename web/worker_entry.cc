@@ -22,9 +22,10 @@
 EM_JS(void, gauss_output, (const char* data, std::size_t n), {
   gaussOutput(HEAPU8.slice(data, data + n));
 });
-// The run's progress as values: its phase, done of total (0: no amount).
-EM_JS(void, gauss_progress, (const char* phase, std::size_t n, double done, double total), {
-  gaussProgress(HEAPU8.slice(phase, phase + n), done, total);
+// The run's progress as values: its phase and the percentage its line shows
+// (-1: no amount).
+EM_JS(void, gauss_progress, (const char* phase, std::size_t n, int percent), {
+  gaussProgress(HEAPU8.slice(phase, phase + n), percent);
 });
 EM_JS(void, gauss_progress_cleared, (), { gaussProgressCleared(); });
 // What the reading noticed (gauss::ReadNotes), each where it did: where it
@@ -71,8 +72,7 @@ class ScriptSink : public gauss::ByteSink {
 class ScriptProgress : public gauss::ProgressListener {
  public:
   void show(std::string_view phase, std::int64_t done, std::int64_t total) override {
-    gauss_progress(phase.data(), phase.size(), static_cast<double>(done),
-                   static_cast<double>(total));
+    gauss_progress(phase.data(), phase.size(), gauss::progress_percent(done, total));
   }
   void clear() override { gauss_progress_cleared(); }
 };

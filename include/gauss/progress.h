@@ -4,10 +4,20 @@
 #ifndef GAUSS_PROGRESS_H_
 #define GAUSS_PROGRESS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 namespace gauss {
+
+// The percentage the progress line shows for done of total: done·100/total
+// rounded down, within 0 and 100; -1 where total is 0 (no amount: the
+// phase alone). Precondition: done·100 fits (done at most the phase's total,
+// a file's bytes or equations).
+inline int progress_percent(std::int64_t done, std::int64_t total) {
+  if (total <= 0) return -1;
+  return static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
+}
 
 class ProgressListener {
  public:

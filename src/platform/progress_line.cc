@@ -14,8 +14,7 @@ void ProgressLine::show(std::string_view phase, std::int64_t done, std::int64_t 
   std::string& text = text_;
   text.assign(1, '\r');
   text += phase;
-  if (total > 0) {
-    const auto percent = static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
+  if (const int percent = gauss::progress_percent(done, total); percent >= 0) {
     text += percent < 10 ? "  " : " ";
     if (percent == 100) text += '1';
     if (percent >= 10) text += static_cast<char>('0' + percent / 10 % 10);

@@ -21,7 +21,10 @@ TEST(ProgressLine, ShowsThePercentageRoundedDown) {
   } cases[] = {
       {0, 7, "\rreading  0%"},     {1, 7, "\rreading 14%"},    {9, 100, "\rreading  9%"},
       {199, 200, "\rreading 99%"}, {5, 5, "\rreading 100%"},   {6, 5, "\rreading 100%"},
-      {-1, 5, "\rreading  0%"},    {3, 0, "\rreading"},
+      {-1, 5, "\rreading  0%"},    {3, 0, "\rreading"},        {0, 0, "\rreading"},
+      // The largest files, a byte short of their end: never 100 before it.
+      {2499999999, 2500000000, "\rreading 99%"},
+      {(std::int64_t{1} << 53) - 2, (std::int64_t{1} << 53) - 1, "\rreading 99%"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> writes;
