@@ -1,11 +1,9 @@
 // Blocks under a real address-space limit, in a child process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,19 +43,6 @@ TEST(MappedBlock, BlocksMadeToTheLimitGiveAllTheirRoomBack) {
   EXPECT_EQ(failed, "");
 }
 
-// The address space now, read without allocating: a block the reading
-// made could grow the heap it is to measure.
-std::size_t address_space_unallocated() {
-  char text[64] = {};
-  const int fd = open("/proc/self/statm", O_RDONLY);
-  if (fd < 0) return 0;
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return 0;
-  return static_cast<std::size_t>(std::strtoul(text, nullptr, 10)) *
-         static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // After a job on the pool under a limit (whose workers give the heap's free
 // top back as they end), a block from the heap fits wherever the room for
 // it is left: the heap grows by what the block asks, not by a reserve on
@@ -76,7 +61,7 @@ TEST(TunedAllocator, AHeapBlockFitsTheRoomLeftAfterAJob) {
       pool.run(threads, [](std::int64_t) {});
       struct rlimit limit;
       if (getrlimit(RLIMIT_AS, &limit) != 0) return 2;
-      const std::size_t used = address_space_unallocated();
+      const std::size_t used = address_space_bytes();
       if (used == 0 || used + kRoomLeft > limit.rlim_cur) return 3;
       const platform::MappedBlock taken(static_cast<std::size_t>(limit.rlim_cur) - used - kRoomLeft);
       void* const block = std::malloc(kBlock);

@@ -4,6 +4,7 @@
 #ifndef GAUSS_TESTS_SUPPORT_LIMITED_CHILD_H_
 #define GAUSS_TESTS_SUPPORT_LIMITED_CHILD_H_
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/environment.h"
@@ -18,15 +20,18 @@
 
 namespace gauss::testing_support {
 
-// The process's address space now, in bytes (/proc/self/statm).
+// The process's address space now, in bytes (/proc/self/statm; 0 where it
+// cannot be read). Read without allocating: a block the reading made could
+// grow the heap it is to measure.
 inline std::size_t address_space_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long pages = 0;
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  char text[64] = {};
+  const int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd < 0) return 0;
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  return static_cast<std::size_t>(std::strtoul(text, nullptr, 10)) *
+         static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // Limits the process's address space to what it has now plus room bytes;
