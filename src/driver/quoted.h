@@ -12,6 +12,10 @@ namespace gauss::driver {
 // the message stays one line.
 std::string quoted(std::string_view value);
 
+// The same with the bytes beyond ASCII escaped too: for text taken from a
+// file, which may hold anything, so that the line is plain text.
+std::string quoted_ascii(std::string_view value);
+
 }  // namespace gauss::driver
 
 #endif  // GAUSS_DRIVER_QUOTED_H_

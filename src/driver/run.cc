@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -52,23 +51,6 @@ void write_no_memory(platform::Console& console, std::int64_t equations) {
   console.write(" equations.\n");
 }
 
-// The text a reading stopped at, which may be anything a file holds: its
-// bytes beyond ASCII as \xHH too, so that the line is plain text.
-std::string shown_text(const std::string& text) {
-  std::string ascii;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) {
-      ascii += c;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", u);
-      ascii += escape;
-    }
-  }
-  return quoted(ascii);
-}
-
 // A line on standard error about how the file was read, where standard
 // output, which stays as it is, would not tell.
 void write_note(platform::Console& console, platform::Progress& progress, const std::string& line) {
@@ -89,7 +71,7 @@ Loaded finish_loading(platform::Console& console, platform::Progress& progress, 
     write_note(console, progress,
                quoted(name) + " line " + std::to_string(notes.stop->line) + ", column " +
                    std::to_string(notes.stop->column) + ": reading stopped at " +
-                   shown_text(notes.stop->found) +
+                   quoted_ascii(notes.stop->found) +
                    ", not a number; the rest of the system is zeros");
   }
   if (notes.line_count) {
