@@ -15,10 +15,12 @@ namespace gauss {
 
 namespace {
 
-// The run on the host's files; every byte goes out before it returns.
+// The run on the host's files, stopping where options.stop asks; every
+// byte goes out before it returns.
 int run_on(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
            platform::Progress& progress, const Options& options, ReadNotes* notes = nullptr,
            ReadFailure* failure = nullptr) {
+  progress.stop_on(options.stop);
   platform::Console console(&in, &out, err);
   const std::unique_ptr<platform::FileSystem> files = platform::native_file_system();
   return driver::run(console, *files, progress, options, start, notes, failure);
@@ -54,7 +56,6 @@ int run_shown(const Start& start, ByteSource& in, ByteSink& out, ByteSink* err,
         progress = platform::Progress(*shown.listener, platform::steady_seconds);
       }
     }
-    progress.stop_on(options.stop);
     return run_on(start, in, out, err, progress, options, notes, failure);
   } catch (const std::bad_alloc&) {
     // The console itself did not fit: nothing has been written yet.
@@ -103,7 +104,6 @@ int run_standard(const Start& start, const Options& options, std::span<const std
     for (const std::string& line : notes) err->write(line.data(), line.size());
     const std::unique_ptr<platform::Progress> progress =
         platform::standard_error_progress(options.progress);
-    progress->stop_on(options.stop);
     return run_on(start, *in, *out, err.get(), *progress, options);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
