@@ -63,13 +63,20 @@ bool read_entries(platform::TextFile& in, System& system, std::int64_t entry,
   bool line_a_row = entry == 0;
   for (std::int64_t i = entry / per_row; i < n; ++i, report(progress, in)) {
     float* const row = system.a(i);
-    for (std::int64_t j = i == entry / per_row ? entry % per_row : 0; j <= n; ++j) {
-      bool line_feed;
-      if (!take(j < n ? &row[j] : &b[i], line_feed)) return !in.error();
-      // A row's first read, past the system's first, follows a line feed;
-      // none of its later reads does.
-      line_a_row &= j == 0 ? line_feed || i == 0 : !line_feed;
+    std::int64_t j = i == entry / per_row ? entry % per_row : 0;
+    bool line_feed;
+    if (j == 0) {
+      // A row's first read, past the system's first, follows a line feed.
+      if (!take(&row[0], line_feed)) return !in.error();
+      line_a_row &= line_feed || i == 0;
+      ++j;
     }
+    bool inside = false;  // a line feed before a later read of the row
+    for (; j <= n; ++j) {
+      if (!take(j < n ? &row[j] : &b[i], line_feed)) return !in.error();
+      inside |= line_feed;
+    }
+    line_a_row &= !inside;
   }
   if (lined && line_a_row) {
     // A number after the last entry would be one too many on its line.
